@@ -1,0 +1,44 @@
+#include "shell/QtUserInterface.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSoundEffect>
+#include <QUrl>
+
+QtUserInterface::QtUserInterface(QWidget* parent) : m_parent(parent) {}
+
+QtUserInterface::~QtUserInterface() { delete m_player; }
+
+void QtUserInterface::message(std::string_view text) {
+    QMessageBox::information(m_parent, caption(),
+                             QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())),
+                             QMessageBox::Ok);
+}
+
+bool QtUserInterface::askOkCancel(std::string_view text) {
+    return QMessageBox::question(m_parent, caption(),
+                                 QString::fromLatin1(text.data(),
+                                                     static_cast<qsizetype>(text.size())),
+                                 QMessageBox::Ok | QMessageBox::Cancel,
+                                 QMessageBox::Ok) == QMessageBox::Ok;
+}
+
+void QtUserInterface::playSound(const std::string& path) {
+    QString file = fromLatin1(path);
+    if (!QFileInfo(file).isFile())
+        return;
+    if (!m_player)
+        m_player = new QSoundEffect;
+    // One player: starting a new sound cuts off the one still playing.
+    m_player->stop();
+    m_player->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+    m_player->play();
+}
+
+void QtUserInterface::beep() { QApplication::beep(); }
+
+void QtUserInterface::showHelp(int topic) {
+    if (m_help)
+        m_help(topic);
+}
