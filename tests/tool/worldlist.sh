@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# tarnctl dump / build / fire from the command line: round trips, messages,
+# exit codes.
+set -u
+tarnctl=$1
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+failures=0
+check() { # name, condition result
+  if [ "$2" -eq 0 ]; then echo "ok   $1"; else echo "FAIL $1"; failures=$((failures + 1)); fi
+}
+
+# build then dump gives back what went in, 8-bit bytes as Latin-1 characters
+cat > "$dir/in.json" <<'JSON'
+{"speedWalkEnabled":1,"speedWalkPrefix":"#","stackingEnabled":1,"stackingChar":"|",
+ "worlds":[{"name":"Caf\u00e9","host":"mud.example.org","port":65535,"connectText":"connect me",
+            "description":"d","triggerSet":"Combat","macroSet":"Default","aliasSet":"Default","speedWalkSet":"Default"}],
+ "triggerSets":[{"name":"Default","items":[]},{"name":"Combat","items":[{"pattern":"* dies","response":"loot %1","soundFile":"a.wav"}]}],
+ "macroSets":[{"name":"Default","items":[{"key":"F1","text":"kill"},{"key":"F2","text":""},{"key":"F3","text":""},{"key":"F4","text":""},{"key":"F5","text":""},{"key":"F6","text":""},{"key":"F7","text":""},{"key":"F8","text":""},{"key":"F9","text":""},{"key":"F10","text":""}]}],
+ "aliasSets":[{"name":"Default","items":[{"name":"k","text":"kill"}]}],
+ "speedWalkSets":[{"name":"Default","items":[{"key":"N","text":"North"}]}]}
+JSON
+"$tarnctl" build "$dir/w.mud" < "$dir/in.json" 2> "$dir/err"
+check "build exits 0" $?
+check "build shows no repair for a complete list" "$( [ ! -s "$dir/err" ]; echo $? )"
+"$tarnctl" dump "$dir/w.mud" > "$dir/out.json" 2> "$dir/err"
+check "dump exits 0" $?
+python3 - "$dir/in.json" "$dir/out.json" <<'PY'
+import json, sys
+a = json.load(open(sys.argv[1])); b = json.load(open(sys.argv[2]))
+assert b.pop("version") == 9, "version"
+assert a == b, (a, b)
+assert open(sys.argv[2], encoding="utf-8").read().count("Caf\u00e9") == 1
+PY
+check "dump gives back what build was given" $?
+
+# a second build of the same JSON writes identical bytes
+"$tarnctl" build "$dir/w2.mud" < "$dir/in.json" 2>/dev/null
+cmp -s "$dir/w.mud" "$dir/w2.mud"
+check "building twice writes identical files" $?
+
+# malformed JSON writes nothing and keeps the old file
+cp "$dir/w.mud" "$dir/keep.mud"
+echo '{"worlds":[{' | "$tarnctl" build "$dir/w.mud" 2> "$dir/err"
+check "malformed JSON exits 1" "$( [ $? -eq 1 ]; echo $? )"
+cmp -s "$dir/w.mud" "$dir/keep.mud"
+check "malformed JSON leaves the file as it was" $?
+grep -q "not valid JSON" "$dir/err"
+check "malformed JSON is explained" $?
+echo '{"worlds":[{"port":70000}]}' | "$tarnctl" build "$dir/w.mud" 2> "$dir/err"
+check "a port out of range exits 1" "$( [ $? -eq 1 ]; echo $? )"
+
+# files that cannot be loaded
+"$tarnctl" dump "$dir/missing.mud" > /dev/null 2> "$dir/err"
+check "missing file exits 1" "$( [ $? -eq 1 ]; echo $? )"
+grep -q "was not found" "$dir/err"
+check "missing file is named" $?
+printf '\x0a\x00' > "$dir/newer.mud"
+"$tarnctl" dump "$dir/newer.mud" > /dev/null 2> "$dir/err"
+check "newer version exits 1" "$( [ $? -eq 1 ]; echo $? )"
+grep -q "newer version than program" "$dir/err"
+check "newer version message" $?
+printf '\x09\x00\x01\x00\xff\xff' > "$dir/cut.mud"
+"$tarnctl" dump "$dir/cut.mud" > /dev/null 2> "$dir/err"
+check "damaged file exits 1" "$( [ $? -eq 1 ]; echo $? )"
+grep -qx "Unexpected file format." "$dir/err"
+check "damaged file message" $?
+
+# fire
+out=$(echo '{"triggers":[{"pattern":"* tells you *","response":"tell %1 I heard %2"},{"pattern":"x","response":"%0"},{"pattern":"nothing","response":"y"}],"text":"Bob tells you hello there x"}' | "$tarnctl" fire)
+check "fire exits 0" $?
+[ "$out" = '{"answers":["tell Bob I heard hello","",""],"sounds":[],"errors":["Invalid paramater (%) specified in trigger :x"]}' ]
+check "fire answers, sounds and errors" $?
+touch "$dir/ding.wav"
+out=$(printf '{"triggers":[{"pattern":"hungry","response":"","soundFile":"%s"}],"text":"hungry\\nhungry"}' "$dir/ding.wav" | "$tarnctl" fire)
+[ "$out" = "{\"answers\":[\"\"],\"sounds\":[\"$dir/ding.wav\"],\"errors\":[]}" ]
+check "an empty response plays the sound once" $?
+
+# command line
+"$tarnctl" >/dev/null 2>&1
+check "no command exits 2" "$( [ $? -eq 2 ]; echo $? )"
+"$tarnctl" frobnicate >/dev/null 2>&1
+check "unknown command exits 2" "$( [ $? -eq 2 ]; echo $? )"
+"$tarnctl" dump a b >/dev/null 2>&1
+check "extra arguments exit 2" "$( [ $? -eq 2 ]; echo $? )"
+"$tarnctl" dump --help | grep -q "usage: tarnctl dump FILE"
+check "command help" $?
+"$tarnctl" --help | grep -q "fire"
+check "overview lists the commands" $?
+
+echo "$failures failed"
+[ "$failures" -eq 0 ]
