@@ -1,9 +1,33 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test:
+#   1. the normal build and the whole CTest suite,
+#   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#   3. a short run of every fuzzer (FUZZ_SECONDS each, default 8).
+# usage: scripts/test.sh [--quick]   (--quick: stage 1 only)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
+jobs=$(nproc)
+
 "$root/scripts/setup.sh"
+
+echo "== Build and test"
 "$root/scripts/build.sh"
 build=${TARN_BUILD_DIR:-$root/build}
-cd "$build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+(cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
+
+[ "$quick" -eq 1 ] && exit 0
+
+echo "== Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
+asan=${TARN_ASAN_DIR:-$root/build-asan}
+cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=ON -DTARN_BUILD_BENCH=OFF >/dev/null
+cmake --build "$asan" -j"$jobs"
+(cd "$asan" && \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  LSAN_OPTIONS=suppressions="$root/scripts/lsan.supp" \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
+
+echo "== Fuzzing, ${FUZZ_SECONDS:-8}s per target"
+"$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-8}"
