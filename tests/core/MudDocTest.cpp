@@ -194,7 +194,7 @@ TEST_F(MudDocFile, EveryOlderVersionLoadsAsDescribed) {
         SCOPED_TRACE(c.version);
         m_ui = FakeUserInterface();
         m_colourResets = 0;
-        OldFile f{c.version};
+        OldFile f{c.version, {}, {}};
         f.worlds.push_back(std::make_shared<CWorld>());
         f.worlds[0]->m_name = "Mud";
         f.oldTriggers = {std::make_shared<CTrigger>("a", "1"), std::make_shared<CTrigger>("b", "2")};
@@ -235,7 +235,7 @@ TEST_F(MudDocFile, EveryOlderVersionLoadsAsDescribed) {
 }
 
 TEST_F(MudDocFile, NewerFileIsRefusedAndNeverOverwritten) {
-    OldFile f{9};
+    OldFile f{9, {}, {}};
     std::string bytes = f.bytes();
     bytes[0] = 10;
     writeFile(m_path, bytes);
@@ -256,7 +256,7 @@ TEST_F(MudDocFile, NewerFileIsRefusedAndNeverOverwritten) {
 }
 
 TEST_F(MudDocFile, RepairMessagesComeInOrder) {
-    OldFile f{9};
+    OldFile f{9, {}, {}};
     f.macroCount = 9;
     auto w = std::make_shared<CWorld>();
     w->m_aliasSet = "Gone";

@@ -34,8 +34,9 @@ TEST(Alias, MatchingAndTranslation) {
         SCOPED_TRACE(std::string(c.name) + " / " + c.line);
         CAlias a(c.name, c.text);
         EXPECT_EQ(a.Matches(c.line), c.matches);
-        if (c.matches)
+        if (c.matches) {
             EXPECT_EQ(a.Translate(c.line), c.translated);
+        }
     }
 }
 
