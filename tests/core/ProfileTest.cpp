@@ -33,10 +33,8 @@ TEST(ProgramBaseName, DropsFolderAndExtension) {
         const char* path;
         const char* base;
     } cases[] = {
-        {"/usr/bin/tarn32", "tarn32"},
-        {"tarn32", "tarn32"},
-        {"./build/tarn32.exe", "tarn32"},
-        {"/opt/a.b/tarn32", "tarn32"},
+        {"/usr/bin/tarn32", "tarn32"},    {"tarn32", "tarn32"},
+        {"./build/tarn32.exe", "tarn32"}, {"/opt/a.b/tarn32", "tarn32"},
         {"/opt/.tarn32", ".tarn32"},
     };
     for (const auto& c : cases)
@@ -106,12 +104,16 @@ TEST_F(ProfileTest, NamesCompareWithoutCaseAndFirstMatchWins) {
         const char* key;
         int expected;
     } cases[] = {
-        {"font", "Height", 12},      {"FONT", "HEIGHT", 12}, {"Font", "height", 12},
-        {"world list", "selected", 3}, {"WORLD LIST", "SELECTED", 3},
+        {"font", "Height", 12},
+        {"FONT", "HEIGHT", 12},
+        {"Font", "height", 12},
+        {"world list", "selected", 3},
+        {"WORLD LIST", "SELECTED", 3},
         // Only the first section of a name counts.
         {"font", "Weight", -1},
-        // Case folding is ASCII only, and names must match in full.
-        {"fon", "Height", -1},       {"font", "Heigh", -1},
+        // Names must match in full.
+        {"fon", "Height", -1},
+        {"font", "Heigh", -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(profile.GetProfileInt(c.section, c.key, -1), c.expected)
@@ -123,11 +125,21 @@ TEST_F(ProfileTest, IntegersFollowAtoi) {
         const char* stored; // nullptr: key absent
         int expected;
     } cases[] = {
-        {"12abc", 12},       {" -3", -3},         {"abc", 0},   {"+7", 7},
-        {"\t5", 5},          {"0x10", 0},         {"-", 0},     {" ", 0},
-        {"007", 7},          {"2147483647", INT_MAX}, {"99999999999", INT_MAX},
-        {"-2147483648", INT_MIN}, {"-99999999999", INT_MIN},
-        {"", 42},            {nullptr, 42},
+        {"12abc", 12},
+        {" -3", -3},
+        {"abc", 0},
+        {"+7", 7},
+        {"\t5", 5},
+        {"0x10", 0},
+        {"-", 0},
+        {" ", 0},
+        {"007", 7},
+        {"2147483647", INT_MAX},
+        {"99999999999", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"-99999999999", INT_MIN},
+        {"", 42},
+        {nullptr, 42},
     };
     for (const auto& c : cases) {
         WriteBytes(path(), c.stored ? std::string("[s]\nk=") + c.stored + "\n" : "[s]\n");
@@ -145,8 +157,8 @@ TEST_F(ProfileTest, StringsComeBackExactlyUpToTheBufferSize) {
                        "equals=a=b;c\n"
                        "empty=\n"
                        "crlf=value\r\n"
-                       "long=" + longValue + "\n" +
-                       std::string("nul=ab\0cd\n", 10));
+                       "long=" +
+                           longValue + "\n" + std::string("nul=ab\0cd\n", 10));
     Profile profile(path());
     struct Case {
         const char* key;
@@ -218,8 +230,7 @@ TEST_F(ProfileTest, NewLinesFollowTheFilesLineEnds) {
         {"crlf", "[s]\r\na=1\r\n", "[s]\r\na=1\r\nk=v\r\n"},
         {"crlf, no final newline", "[t]\r\na=1", "[t]\r\na=1\r\n[s]\r\nk=v\r\n"},
         {"lone cr at the end", "[s]\na=1\r", "[s]\na=1\r\nk=v\n"},
-        {"blank lines stay after the section", "[s]\na=1\n\n\n[t]\n",
-         "[s]\na=1\nk=v\n\n\n[t]\n"},
+        {"blank lines stay after the section", "[s]\na=1\n\n\n[t]\n", "[s]\na=1\nk=v\n\n\n[t]\n"},
     };
     for (const auto& c : cases) {
         WriteBytes(path(), c.before);
@@ -238,18 +249,10 @@ TEST_F(ProfileTest, TextThatCannotBeOneLineIsRefused) {
     struct Case {
         std::string section, key, value;
     } cases[] = {
-        {"s", "k", "two\nlines"},
-        {"s", "k", "cr\r"},
-        {"s", "k", std::string("nul\0", 4)},
-        {"s", "k=x", "v"},
-        {"s", "", "v"},
-        {"s", "[t]", "v"},
-        {"s", ";k", "v"},
-        {"s", " k", "v"},
-        {"s", "k\t", "v"},
-        {"s]x", "k", "v"},
-        {" s", "k", "v"},
-        {"s\n[t", "k", "v"},
+        {"s", "k", "two\nlines"}, {"s", "k", "cr\r"}, {"s", "k", std::string("nul\0", 4)},
+        {"s", "k=x", "v"},        {"s", "", "v"},     {"s", "[t]", "v"},
+        {"s", ";k", "v"},         {"s", " k", "v"},   {"s", "k\t", "v"},
+        {"s]x", "k", "v"},        {" s", "k", "v"},   {"s\n[t", "k", "v"},
     };
     Profile profile(path());
     for (const auto& c : cases)
@@ -313,8 +316,7 @@ TEST_F(ProfileTest, DamagedFilesKeepWhatCanBeRead) {
         const char* expected;
     } cases[] = {
         {"binary junk around a key",
-         "\x00\xff\xfe[\x01\n\x7f=\x80\n[font]\nHeight=12\n\xff\xff\x00"s,
-         "font", "Height", "12"},
+         "\x00\xff\xfe[\x01\n\x7f=\x80\n[font]\nHeight=12\n\xff\xff\x00"s, "font", "Height", "12"},
         {"no trailing newline", "[font]\nHeight=12", "font", "Height", "12"},
         {"crlf", "[font]\r\nHeight=12\r\n", "font", "Height", "12"},
         {"unterminated section name", "[font\nHeight=12\n", "font", "Height", "12"},
@@ -374,8 +376,7 @@ TEST_F(ProfileTest, RandomInputWriteChangesOnlyTheKeyWritten) {
         for (const char* s : names) {
             for (const char* k : names) {
                 bool written = ::strcasecmp(s, section) == 0 && ::strcasecmp(k, key) == 0;
-                EXPECT_EQ(after.GetProfileString(s, k, "(none)"),
-                          written ? "new value" : seen[i])
+                EXPECT_EQ(after.GetProfileString(s, k, "(none)"), written ? "new value" : seen[i])
                     << "round " << round << " " << s << "/" << k << " input "
                     << ::testing::PrintToString(bytes);
                 ++i;

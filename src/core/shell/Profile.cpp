@@ -10,9 +10,13 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char FoldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
@@ -85,8 +89,7 @@ Profile::Profile(std::string path) : m_path(std::move(path)) {
     }
 }
 
-int Profile::GetProfileInt(std::string_view section, std::string_view key,
-                           int defaultValue) const {
+int Profile::GetProfileInt(std::string_view section, std::string_view key, int defaultValue) const {
     std::string text = GetProfileString(section, key, "");
     if (text.empty())
         return defaultValue;
@@ -96,9 +99,9 @@ int Profile::GetProfileInt(std::string_view section, std::string_view key,
 std::string Profile::GetProfileString(std::string_view section, std::string_view key,
                                       std::string_view defaultValue) const {
     std::size_t at = Find(m_lines, section, key);
-    std::string_view value = at == std::string::npos
-                                 ? defaultValue
-                                 : std::string_view(m_lines[at].text).substr(m_lines[at].valueBegin);
+    std::string_view value =
+        at == std::string::npos ? defaultValue
+                                : std::string_view(m_lines[at].text).substr(m_lines[at].valueBegin);
     value = value.substr(0, value.find('\0'));
     return std::string(value.substr(0, MaxStringLength));
 }
@@ -218,7 +221,8 @@ std::vector<Profile::Line> Profile::Parse(std::string_view bytes) {
         if (textEnd > pos && bytes[textEnd - 1] == '\r')
             --textEnd;
         line.text.assign(bytes.substr(pos, textEnd - pos));
-        line.eol.assign(bytes.substr(textEnd, (nl == std::string_view::npos ? end : nl + 1) - textEnd));
+        line.eol.assign(
+            bytes.substr(textEnd, (nl == std::string_view::npos ? end : nl + 1) - textEnd));
         Classify(line);
         lines.push_back(std::move(line));
         pos = nl == std::string_view::npos ? bytes.size() : nl + 1;

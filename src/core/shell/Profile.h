@@ -30,7 +30,8 @@
 class Profile {
 public:
     // The old calls read strings into a buffer of 4096 characters, the
-    // terminating NUL included.
+    // terminating NUL included. Binary data such as the bar layout has to be
+    // stored as one line of text (base64, say) no longer than this.
     static constexpr std::size_t MaxStringLength = 4095;
 
     // Reads the file if it exists. A missing file is an empty profile. A file
@@ -59,8 +60,7 @@ public:
     // ';' or has blanks at its ends, or any of the three holding a line break
     // or NUL.
     bool WriteProfileInt(std::string_view section, std::string_view key, int value);
-    bool WriteProfileString(std::string_view section, std::string_view key,
-                            std::string_view value);
+    bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value);
 
     // Write and save at once, for the few settings that must reach the file
     // before the program ends. Throws CFileException like Save(); the value
@@ -81,8 +81,8 @@ private:
     struct Line {
         enum Kind { Other, Section, Key };
         Kind kind = Other;
-        std::string text;   // the line without its line end
-        std::string eol;    // "\n", "\r\n", "\r" or "" for a last line without one
+        std::string text; // the line without its line end
+        std::string eol;  // "\n", "\r\n", "\r" or "" for a last line without one
         std::size_t nameBegin = 0, nameEnd = 0; // section or key name within text
         std::size_t valueBegin = 0;             // first value byte, for keys
         std::string_view name() const {
