@@ -15,7 +15,7 @@ std::string ProgramBaseName(const std::string& programPath) {
 }
 
 std::string ProfileFolder() {
-    // The base directory specification tells programs to ignore a relative
+    // The XDG base directory rules tell programs to ignore a relative
     // value, which would otherwise depend on the directory we start in.
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     std::string folder;
