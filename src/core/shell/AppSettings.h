@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The display font as the profile stores it, field for field in the order of
+// the old platform's font record. The GUI turns it into a real font (face,
+// pixel height from height, weight, italic, underline).
+struct LogFont {
+    std::int32_t height = 0;
+    std::int32_t width = 0;
+    std::int32_t escapement = 0;
+    std::int32_t orientation = 0;
+    std::int32_t weight = 0;
+    std::uint8_t italic = 0;
+    std::uint8_t underline = 0;
+    std::uint8_t strikeOut = 0;
+    std::uint8_t charSet = 0;
+    std::uint8_t outPrecision = 0;
+    std::uint8_t clipPrecision = 0;
+    std::uint8_t quality = 0;
+    std::uint8_t pitchAndFamily = 0;
+    // At most MaxFaceNameLength characters (the old record held 32 with the NUL).
+    std::string faceName;
+
+    static constexpr std::size_t MaxFaceNameLength = 31;
+
+    // The core has no fonts of its own. "The system font" is this record:
+    // every number 0 and the face "System"; height 0 is what marks it, and
+    // the GUI shows the desktop's fixed-pitch font for it.
+    static LogFont SystemFont() {
+        LogFont font;
+        font.faceName = "System";
+        return font;
+    }
+    bool isSystemFont() const { return height == 0; }
+
+    bool operator==(const LogFont&) const = default;
+};
+
+// The user's display, sound, wrapping and echo settings that every world
+// window reads. Colours are 0x00BBGGRR.
+struct AppSettings {
+    LogFont m_font;
+    std::uint32_t m_background = 0;
+    std::uint32_t m_foreground = 0;
+    std::int32_t m_bellSound = 0;     // 0 or 1
+    std::int32_t m_triggerSounds = 0; // 0 or 1
+    std::int32_t m_connectSound = 0;  // 0 or 1
+    std::int32_t m_wrapToScreen = 0;  // 0: a virtual width of 80 columns; 1: the window's width
+    std::int32_t m_wordWrap = 0;      // 0: at any character; 1: at a word boundary
+    std::int32_t m_indentWrapped = 0; // 0 or 1: continuation lines indented by 2 spaces
+    std::int32_t m_localEcho = 0;     // 0 or 1
+
+    bool operator==(const AppSettings&) const = default;
+};
