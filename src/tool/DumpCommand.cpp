@@ -3,6 +3,9 @@
 #include "Json.h"
 #include "WorldListJson.h"
 
+#include "shell/Profile.h"
+#include "shell/ProfileLocation.h"
+
 #include <cstdio>
 
 namespace {
@@ -11,25 +14,45 @@ int run(const std::vector<std::string>& args);
 
 const Command kDump = {
     "dump", "print a world list file as JSON",
-    "usage: tarnctl dump FILE\n\n"
+    "usage: tarnctl dump FILE [--profile INI]\n\n"
     "Loads the world list FILE as the client would and prints it as JSON on\n"
     "standard output. Every message loading shows (upgrades, repairs) goes to\n"
     "standard error, one per line, in order. Old files (before the trigger and\n"
     "macro sets) take their macros from the profile section MACROS of the\n"
-    "client's settings file.\n\n"
+    "client's settings file, or of INI when --profile is given.\n\n"
     "Exit status: 0 loaded, 1 the file cannot be loaded (missing, damaged, or\n"
     "written by a newer version), 2 wrong command line.\n",
     run};
 const CommandRegistrar registrar(kDump);
 
 int run(const std::vector<std::string>& args) {
-    if (args.size() != 1 || args[0].empty() || args[0][0] == '-')
-        return UsageError(kDump, args.empty() ? "a world list file is needed" : "unexpected arguments");
+    std::string file, profilePath;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--profile") {
+            if (i + 1 == args.size())
+                return UsageError(kDump, "--profile needs a file");
+            profilePath = args[++i];
+        } else if (!args[i].empty() && args[i][0] == '-') {
+            return UsageError(kDump, "unknown option " + args[i]);
+        } else if (file.empty()) {
+            file = args[i];
+        } else {
+            return UsageError(kDump, "unexpected argument " + args[i]);
+        }
+    }
+    if (file.empty())
+        return UsageError(kDump, "a world list file is needed");
+    if (profilePath.empty())
+        profilePath = ProfilePath("tarn32");
+    Profile profile(profilePath);
     CliUserInterface ui;
     CMudDoc::Environment env;
     env.ui = &ui;
+    env.legacyMacro = [&profile](const std::string& key) {
+        return profile.GetProfileString("MACROS", key, "");
+    };
     CMudDoc doc(env);
-    if (!doc.OnOpenDocument(args[0]))
+    if (!doc.OnOpenDocument(file))
         return 1;
     if (doc.IsSaveRefused())
         return 1;

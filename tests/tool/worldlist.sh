@@ -66,6 +66,16 @@ check "damaged file exits 1" "$( [ $? -eq 1 ]; echo $? )"
 grep -qx "Unexpected file format." "$dir/err"
 check "damaged file message" $?
 
+# a version 1 file takes its macros from the given profile
+printf '\x01\x00\x00\x00\x00\x00' > "$dir/v1.mud"
+printf '[Macros]\nF1=kill orc\n' > "$dir/p.ini"
+out=$("$tarnctl" dump "$dir/v1.mud" --profile "$dir/p.ini" 2> "$dir/err")
+check "version 1 loads" $?
+echo "$out" | grep -q '"key":"F1","text":"kill orc"'
+check "old macros come from the profile" $?
+grep -qx "Upgrading your world list to new format with multiple macro / trigger setups." "$dir/err"
+check "the upgrade is announced" $?
+
 # fire
 out=$(echo '{"triggers":[{"pattern":"* tells you *","response":"tell %1 I heard %2"},{"pattern":"x","response":"%0"},{"pattern":"nothing","response":"y"}],"text":"Bob tells you hello there x"}' | "$tarnctl" fire)
 check "fire exits 0" $?
