@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""End-to-end throughput of the whole client over loopback.
+
+A text server written for this benchmark listens on 127.0.0.1, the real
+tarn32 (offscreen) connects to it from its command line, and the server pours
+a realistic mix of MUD output into it: room text, combat lines, tells, prompts
+without line ends, colour sequences, tabs and a few bytes of 0x80-0xFF. The
+world's trigger set holds K triggers of the form `word word * word` answering
+`ack %1`; 1 % of the lines match one of them, and the last line matches a
+final trigger that answers `quit`. The clock runs from the first byte sent to
+the arrival of that `quit`, so it covers the socket, the hold-back, the store,
+painting and every trigger. Peak memory is the client's VmHWM.
+
+usage: bench/loopback_bench.py [--mb 20] [--triggers 0,10,100,1000]
+"""
+import argparse
+import json
+import os
+import random
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+ROOMS = [
+    "You are standing in a dimly lit tavern. A fire crackles in the hearth and the smell of ale",
+    "hangs in the air. Several patrons sit hunched over their drinks, muttering quietly.",
+    "A narrow path winds between ancient oaks; moss covers the stones underfoot.",
+    "Obvious exits: north, east, south and down.",
+]
+MOBS = ["orc", "goblin", "troll", "rat", "bandit", "wolf", "skeleton", "knight"]
+NAMES = ["Bob", "Alice", "Zed", "Morgana", "Thrain", "Elric", "Nyx"]
+COLOURS = ["\x1b[0m", "\x1b[1;31m", "\x1b[32m", "\x1b[1;33m", "\x1b[36m", "\x1b[0;37m"]
+
+
+def trigger_words(i):
+    return f"kw{i}a", f"kw{i}b", f"kw{i}c"
+
+
+def make_corpus(size, k, rng):
+    parts = []
+    total = 0
+    matches = 0
+    line_no = 0
+    while total < size:
+        line_no += 1
+        r = rng.random()
+        if k and r < 0.01:
+            a, b, c = trigger_words(rng.randrange(k))
+            line = f"{a} {b} {rng.choice(NAMES)} {c} with a grin.\r\n"
+            matches += 1
+        elif r < 0.35:
+            line = rng.choice(ROOMS) + "\r\n"
+        elif r < 0.65:
+            mob = rng.choice(MOBS)
+            line = (f"{rng.choice(COLOURS)}Your slash {rng.choice(['hits', 'misses', 'MAULS'])}"
+                    f" the {mob}.\x1b[0m The {mob} is {rng.choice(['wounded', 'bleeding'])}.\r\n")
+        elif r < 0.80:
+            line = (f"\x1b[1;35m{rng.choice(NAMES)} tells you '\x1b[0mmeet me at the"
+                    f"\tgate in {rng.randint(1, 60)} minutes'\r\n")
+        elif r < 0.92:
+            line = f"<{rng.randint(1, 500)}hp {rng.randint(1, 300)}m {rng.randint(1, 900)}mv> "
+        else:
+            line = f"The bard sings a song of caf\xe9s and na\xefve knights.\t\t(lvl {rng.randint(1, 50)})\r\n"
+        b = line.encode("latin-1")
+        parts.append(b)
+        total += len(b)
+    parts.append(b"\r\nThe benchmark zzqx is complete.\r\n")
+    return b"".join(parts), matches
+
+
+def world_list(port, k):
+    items = [{"pattern": "{} {} * {}".format(*trigger_words(i)), "response": "ack %1"}
+             for i in range(k)]
+    items.append({"pattern": "benchmark zzqx", "response": "quit"})
+    return {
+        "worlds": [{"name": "Bench", "host": "127.0.0.1", "port": port}],
+        "triggerSets": [{"name": "Default", "items": items}],
+        "macroSets": [{"name": "Default",
+                       "items": [{"key": f"F{i}", "text": ""} for i in range(1, 11)]}],
+        "aliasSets": [{"name": "Default", "items": []}],
+        "speedWalkSets": [{"name": "Default", "items": []}],
+    }
+
+
+def vm_hwm_kb(pid):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def run_one(k, corpus, matches, tarn32, tarnctl, timeout):
+    work = tempfile.mkdtemp(prefix="tarn_bench_")
+    srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    srv.bind(("127.0.0.1", 0))
+    srv.listen(1)
+    srv.settimeout(timeout)
+    port = srv.getsockname()[1]
+    subprocess.run([tarnctl, "build", os.path.join(work, "WorldLis.mud")],
+                   input=json.dumps(world_list(port, k)).encode(), check=True,
+                   stderr=subprocess.DEVNULL)
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=work,
+               HOMEPATH="", TARN32_NO_SPLASH="1")
+    started = time.monotonic()
+    client = subprocess.Popen([tarn32, "Bench"], cwd=work, env=env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        conn, _ = srv.accept()
+        connected = time.monotonic() - started
+        conn.settimeout(timeout)
+        conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        t0 = time.monotonic()
+        # Send from a thread-free loop: the client's answers are small, so
+        # the kernel buffers them until the corpus is out.
+        conn.sendall(corpus)
+        received = b""
+        while b"quit\n" not in received:
+            chunk = conn.recv(65536)
+            if not chunk:
+                break
+            received += chunk
+        t1 = time.monotonic()
+        hwm = vm_hwm_kb(client.pid)
+        acks = received.count(b"ack ")
+        conn.close()
+        ok = b"quit\n" in received
+        return {"k": k, "mbps": len(corpus) / (t1 - t0) / 1e6 if ok else 0.0,
+                "seconds": t1 - t0, "peak_mb": hwm / 1024, "acks": acks,
+                "expected_acks": matches, "connect_s": connected, "ok": ok}
+    finally:
+        client.send_signal(signal.SIGTERM)
+        try:
+            client.wait(10)
+        except subprocess.TimeoutExpired:
+            client.kill()
+        srv.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--mb", type=float, default=20)
+    ap.add_argument("--triggers", default="0,10,100,1000")
+    ap.add_argument("--build", default=os.path.join(ROOT, "build"))
+    ap.add_argument("--timeout", type=float, default=300)
+    args = ap.parse_args()
+    tarn32 = os.path.join(args.build, "src/gui/tarn32")
+    tarnctl = os.path.join(args.build, "src/tool/tarnctl")
+    for p in (tarn32, tarnctl):
+        if not os.access(p, os.X_OK):
+            sys.exit(f"{p} is not built; run scripts/build.sh first")
+    print(f"{'triggers':>8} {'MB/s':>9} {'seconds':>8} {'peak MB':>8} {'acks':>11} {'connect':>8}")
+    failed = False
+    for k in [int(x) for x in args.triggers.split(",")]:
+        corpus, matches = make_corpus(int(args.mb * 1e6), k, random.Random(k + 1))
+        r = run_one(k, corpus, matches, tarn32, tarnctl, args.timeout)
+        acks = f"{r['acks']}/{r['expected_acks']}"
+        print(f"{k:>8} {r['mbps']:>9.1f} {r['seconds']:>8.2f} {r['peak_mb']:>8.1f} {acks:>11}"
+              f" {r['connect_s'] * 1000:>6.0f}ms" + ("" if r["ok"] else "  (no quit received)"),
+              flush=True)
+        failed |= not r["ok"] or r["acks"] != r["expected_acks"]
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
