@@ -179,14 +179,13 @@ inline std::string StatusBlock(std::int32_t size, std::int32_t modified = 0) {
 }
 
 inline std::string Record(const std::string& name, const std::string& contents) {
-    return ArchiveString(name) + StatusBlock(static_cast<std::int32_t>(contents.size())) +
-           contents;
+    return ArchiveString(name) + StatusBlock(static_cast<std::int32_t>(contents.size())) + contents;
 }
 
 // Version 1, a set of that name with one trigger playing sound, and the
 // record count; records follow.
-inline std::string PackHead(const std::string& setName, const std::string& sound,
-                            unsigned records, unsigned version = 1) {
+inline std::string PackHead(const std::string& setName, const std::string& sound, unsigned records,
+                            unsigned version = 1) {
     CTriggerArray set(setName);
     set.Add(std::make_unique<CTrigger>("dragon", "flee", sound));
     StringSink sink;

@@ -65,8 +65,8 @@ TEST_F(TriggerPackTest, RoundTripCarriesSetSoundsAndTimes) {
                                       progress.emplace_back(f, done, total);
                                   }));
     EXPECT_EQ(importUi.messages,
-              (Strings{"Couldn't verify relationship of trigger ghost to extracted file " +
-                           sounds + "/gone.wav",
+              (Strings{"Couldn't verify relationship of trigger ghost to extracted file " + sounds +
+                           "/gone.wav",
                        "Import completed successfully, new set is named: Combat"}));
     ASSERT_EQ(SetNames(other), (Strings{"Default", "Combat"}));
 
@@ -133,7 +133,8 @@ TEST_F(TriggerPackTest, SameFileTwiceAndSameNameFromTwoFoldersGiveARecordEach) {
     const std::size_t count = 2 + SetLength(combat);
     EXPECT_EQ(Hex(bytes.substr(count, 2)), "03 00");
     const std::size_t firstRecord = 1 + 7 + 280 + 5;
-    EXPECT_EQ(bytes.substr(count + 2, firstRecord), bytes.substr(count + 2 + firstRecord, firstRecord))
+    EXPECT_EQ(bytes.substr(count + 2, firstRecord),
+              bytes.substr(count + 2 + firstRecord, firstRecord))
         << "the file named twice gives two identical records";
 
     auto other = TriggerSets();
@@ -186,30 +187,29 @@ TEST_F(TriggerPackTest, PackVersionDecidesBeforeAnythingIsRead) {
 }
 
 std::int32_t LongAt(const std::string& s, std::size_t at) {
-    return static_cast<std::int32_t>(static_cast<std::uint8_t>(s[at]) |
-                                     (static_cast<std::uint8_t>(s[at + 1]) << 8) |
-                                     (static_cast<std::uint8_t>(s[at + 2]) << 16) |
-                                     (static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at + 3])) << 24));
+    return static_cast<std::int32_t>(
+        static_cast<std::uint8_t>(s[at]) | (static_cast<std::uint8_t>(s[at + 1]) << 8) |
+        (static_cast<std::uint8_t>(s[at + 2]) << 16) |
+        (static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at + 3])) << 24));
 }
 
 TEST_F(TriggerPackTest, SmallPackHasTheExactLayout) {
     const std::string a = SourceFile("a.wav", "ABC");
     SetFileTimes(a, 1100000000, 1000000000);
     auto sets = TriggerSets({"Default", "S"});
-    static_cast<CTriggerArray*>(sets.FindSet("S"))
-        ->Add(std::make_unique<CTrigger>("hi", "yo", a));
+    static_cast<CTriggerArray*>(sets.FindSet("S"))->Add(std::make_unique<CTrigger>("hi", "yo", a));
     const std::string pack = root + "/s.tpk";
     ASSERT_TRUE(ExportTriggerPackFile(sets, "S", pack, ui));
     const std::string bytes = ReadTextFile(pack);
 
-    const std::string head = Bytes{0x01, 0x00,                                // version 1
-                                   0x01, "S",                                 // set name
-                                   0x01, 0x00,                                // one trigger
-                                   0xFF, 0xFF, 0x02, 0x00, 0x08, 0x00, "CTrigger", // new class
-                                   0x02, "hi", 0x02, "yo"}.data +
-                             ArchiveString(a) +                                // its sound
-                             Bytes{0x01, 0x00,                                // one record
-                                   0x05, "a.wav"}.data;
+    const std::string setAndTrigger =
+        Bytes{0x01, 0x00,                                            // version 1
+              0x01, "S",                                             // set name
+              0x01, 0x00,                                            // one trigger
+              0xFF, 0xFF, 0x02, 0x00, 0x08, 0x00, "CTrigger",        // new class, schema 2
+              0x02, "hi", 0x02, "yo"};                               // pattern, response
+    const std::string recordName = Bytes{0x01, 0x00, 0x05, "a.wav"}; // one record, its name
+    const std::string head = setAndTrigger + ArchiveString(a) + recordName;
     ASSERT_EQ(bytes.size(), head.size() + 280 + 3);
     EXPECT_EQ(Hex(bytes.substr(0, head.size())), Hex(head));
 
@@ -255,9 +255,11 @@ TEST(ImportedSetName, FollowsTheNamingRule) {
         {"Combat", {"Combat", "Combat(#1 imported)"}, "Combat(#2 imported)"},
         {"Combat(#1 imported)", {"Default"}, "Combat(#1 imported)"},
         {"Combat(#1 imported)", {"Combat(#1 imported)"}, "Combat(#2 imported)"},
-        {"Combat(#1 imported)", {"Combat(#1 imported)", "Combat(#2 imported)"},
+        {"Combat(#1 imported)",
+         {"Combat(#1 imported)", "Combat(#2 imported)"},
          "Combat(#3 imported)"},
-        {"Combat(#3 imported)", {"Combat(#3 imported)", "Combat(#1 imported)"},
+        {"Combat(#3 imported)",
+         {"Combat(#3 imported)", "Combat(#1 imported)"},
          "Combat(#2 imported)"},
         {"imported)", {"imported)"}, "imported)(#1 imported)"},
         {"(imported)", {"(imported)"}, "(imported)(#1 imported)"},
@@ -282,8 +284,15 @@ TEST_F(TriggerPackTest, ExportEndsQuietlyOnEveryCancel) {
         Strings asked;
     } cases[] = {
         {"introduction", false, "Combat", true, {"introduction"}},
-        {"set", true, std::nullopt, true, {"introduction", "set: Select a trigger set to export. 0"}},
-        {"save", true, "Combat", false,
+        {"set",
+         true,
+         std::nullopt,
+         true,
+         {"introduction", "set: Select a trigger set to export. 0"}},
+        {"save",
+         true,
+         "Combat",
+         false,
          {"introduction", "set: Select a trigger set to export. 0", "save"}},
     };
     for (const auto& c : cases) {
@@ -349,10 +358,11 @@ TEST_F(TriggerPackTest, SoundThatCannotBeReadAbortsTheExport) {
     Combat(sets).Add(std::make_unique<CTrigger>("t", "", folder));
     const std::string pack = root + "/bad.tpk";
     EXPECT_FALSE(ExportTriggerPackFile(sets, "Combat", pack, ui));
-    EXPECT_EQ(ui.messages,
-              (Strings{"Error copying sound file into trigger set:\nThe File could not be accessed.",
-                       "Error writing sound file " + folder +
-                           " to trigger pack.\nAborting export operation."}));
+    EXPECT_EQ(
+        ui.messages,
+        (Strings{"Error copying sound file into trigger set:\nThe File could not be accessed.",
+                 "Error writing sound file " + folder +
+                     " to trigger pack.\nAborting export operation."}));
     // What was written stays: the version, the set and the record count.
     EXPECT_EQ(ReadTextFile(pack).size(), 2 + SetLength(Combat(sets)) + 2);
 }
@@ -361,10 +371,9 @@ TEST_F(TriggerPackTest, SoundThatShrinksWhileCopiedAbortsTheExport) {
     const std::string roar = SourceFile("roar.wav", FileWithBytes(100000));
     auto sets = TriggerSets();
     Combat(sets).Add(std::make_unique<CTrigger>("t", "", roar));
-    EXPECT_FALSE(ExportTriggerPackFile(sets, "Combat", root + "/x.tpk", ui,
-                                       [&](std::string_view, std::uint64_t, std::uint64_t) {
-                                           ::truncate(roar.c_str(), 64000);
-                                       }));
+    EXPECT_FALSE(ExportTriggerPackFile(
+        sets, "Combat", root + "/x.tpk", ui,
+        [&](std::string_view, std::uint64_t, std::uint64_t) { ::truncate(roar.c_str(), 64000); }));
     EXPECT_EQ(ui.messages,
               (Strings{"couldn't read from " + roar, "Error writing sound file " + roar +
                                                          " to trigger pack.\nAborting export "
@@ -395,10 +404,9 @@ TEST_F(TriggerPackTest, SoundTooLargeForTheBlockIsRefused) {
     Combat(sets).Add(std::make_unique<CTrigger>("t", "", huge));
     const std::string pack = root + "/x.tpk";
     EXPECT_FALSE(ExportTriggerPackFile(sets, "Combat", pack, ui));
-    EXPECT_EQ(ui.messages,
-              (Strings{"Error copying sound file into trigger set:\nunknown error",
-                       "Error writing sound file " + huge +
-                           " to trigger pack.\nAborting export operation."}));
+    EXPECT_EQ(ui.messages, (Strings{"Error copying sound file into trigger set:\nunknown error",
+                                    "Error writing sound file " + huge +
+                                        " to trigger pack.\nAborting export operation."}));
     EXPECT_EQ(ReadTextFile(pack).size(), 2 + SetLength(Combat(sets)) + 2) << "no record begun";
 }
 
@@ -420,9 +428,11 @@ TEST_F(TriggerPackTest, MissingPackOrSoundsFolderIsReported) {
         std::string soundsDir;
         Strings messages;
     } cases[] = {
-        {root + "/missing.tpk", sounds,
+        {root + "/missing.tpk",
+         sounds,
          {"Error opening file to load trigger set:\nFile not found."}},
-        {pack, root + "/NoSounds",
+        {pack,
+         root + "/NoSounds",
          {"Error copying sound file into trigger set:\nFile not found.", kExtractError}},
     };
     for (const auto& c : cases) {

@@ -29,17 +29,15 @@ void putLong(std::uint8_t* p, std::int32_t v) {
 }
 
 std::int32_t getLong(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) |
-                                     (static_cast<std::uint32_t>(p[1]) << 8) |
-                                     (static_cast<std::uint32_t>(p[2]) << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+        (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
 }
 
 // Times past 2038 or before 1901 do not fit the block; the nearest value that
 // does is better than a wrapped one.
 std::int32_t clampTime(long long seconds) {
-    return static_cast<std::int32_t>(
-        std::clamp<long long>(seconds, INT32_MIN, INT32_MAX));
+    return static_cast<std::int32_t>(std::clamp<long long>(seconds, INT32_MIN, INT32_MAX));
 }
 
 class DirectoryHandle {
@@ -63,15 +61,14 @@ private:
 bool isPlainFileName(const std::string& name) {
     // A NUL inside would cut the name short when it reaches the system, and
     // what is left could be "" or "..".
-    return !name.empty() && name != "." && name != ".." &&
-           name.find('\0') == std::string::npos;
+    return !name.empty() && name != "." && name != ".." && name.find('\0') == std::string::npos;
 }
 
 int openNoFollow(int dirFd, const std::string& name, int extraFlags) {
     int fd;
     do {
-        fd = ::openat(dirFd, name.c_str(),
-                      O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | extraFlags, 0644);
+        fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | extraFlags,
+                      0644);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -192,7 +189,8 @@ bool WriteSoundRecord(CArchive& ar, const std::string& soundPath, UserInterface&
         while (done < total) {
             // Never more than the block announced: a file that grew since its
             // size was taken would otherwise spill into the next record.
-            std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyBuffer, total - done));
+            std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(kCopyBuffer, total - done));
             std::size_t got = file.read(buffer.get(), want);
             if (got == 0) {
                 ui.message("couldn't read from " + soundPath);
@@ -241,7 +239,8 @@ bool ReadSoundRecord(CArchive& ar, const std::string& directory, UserInterface& 
         const auto total = static_cast<std::uint64_t>(status.size);
         std::uint64_t done = 0;
         while (done < total) {
-            std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyBuffer, total - done));
+            std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(kCopyBuffer, total - done));
             std::size_t got = ar.Read(buffer.get(), want);
             if (got == 0) {
                 // What was written of the file stays.

@@ -30,8 +30,7 @@ void ExportTriggerPack(const CSetList& triggerSets, PackDialogs& dialogs, UserIn
 // when the set was added, and the caller then marks the document modified; on
 // every other outcome triggerSets is as it was.
 bool ImportTriggerPack(CSetList& triggerSets, const std::string& soundsDirectory,
-                       PackDialogs& dialogs, UserInterface& ui,
-                       const CopyProgress& progress = {});
+                       PackDialogs& dialogs, UserInterface& ui, const CopyProgress& progress = {});
 
 // ---- the same operations without dialogs (for tarnctl and the commands) ----
 
