@@ -64,6 +64,12 @@ void CFile::open(const std::string& path, Mode mode) {
     m_path = path;
 }
 
+void CFile::attach(int fd, std::string path) {
+    close();
+    m_fd = fd;
+    m_path = std::move(path);
+}
+
 std::size_t CFile::read(void* buffer, std::size_t n) {
     if (m_fd < 0)
         throw CFileException(FileInvalidHandle, m_path);

@@ -19,6 +19,9 @@ public:
     CFile& operator=(CFile&& other) noexcept;
 
     void open(const std::string& path, Mode mode);
+    // Takes over a descriptor opened elsewhere (for flags open() does not
+    // offer); path is kept for error reports.
+    void attach(int fd, std::string path);
     bool isOpen() const { return m_fd >= 0; }
     // Reads up to n bytes; fewer only at the end of the file.
     std::size_t read(void* buffer, std::size_t n);
