@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# tarnctl pack-export / pack-import: a round trip through a world list, the
+# tarnctl pack export / pack import: a round trip through a world list, the
 # client's messages, refusals and exit codes.
 set -u
 tarnctl=$1
@@ -20,25 +20,25 @@ JSON
 "$tarnctl" build "$dir/w.mud" < "$dir/in.json" 2>/dev/null
 check "world list built" $?
 
-"$tarnctl" pack-export "$dir/w.mud" combat "$dir/c.tpk" 2> "$dir/err"
+"$tarnctl" pack export "$dir/w.mud" combat "$dir/c.tpk" 2> "$dir/err"
 check "export exits 0" $?
 [ "$(cat "$dir/err")" = "Export completed successfully" ]
 check "export says so" $?
 
 cp "$dir/c.tpk" "$dir/keep.tpk"
-"$tarnctl" pack-export "$dir/w.mud" Combat "$dir/c.tpk" 2> "$dir/err"
+"$tarnctl" pack export "$dir/w.mud" Combat "$dir/c.tpk" 2> "$dir/err"
 check "existing pack without --overwrite exits 1" "$( [ $? -eq 1 ]; echo $? )"
 [ "$(cat "$dir/err")" = "Export Canceled." ] && cmp -s "$dir/c.tpk" "$dir/keep.tpk"
 check "existing pack is kept" $?
-"$tarnctl" pack-export --overwrite "$dir/w.mud" Combat "$dir/c.tpk" 2>/dev/null
+"$tarnctl" pack export --overwrite "$dir/w.mud" Combat "$dir/c.tpk" 2>/dev/null
 check "--overwrite replaces it" $?
 
-"$tarnctl" pack-export "$dir/w.mud" Nowhere "$dir/n.tpk" 2> "$dir/err"
+"$tarnctl" pack export "$dir/w.mud" Nowhere "$dir/n.tpk" 2> "$dir/err"
 check "unknown set exits 1" "$( [ $? -eq 1 ]; echo $? )"
 [ "$(cat "$dir/err")" = "Internal error getting trigger list, operation aborted." ]
 check "unknown set message" $?
 
-"$tarnctl" pack-import "$dir/w.mud" "$dir/c.tpk" "$dir/Sounds" 2> "$dir/err"
+"$tarnctl" pack import "$dir/w.mud" "$dir/c.tpk" --sounds "$dir/Sounds" 2> "$dir/err"
 check "import exits 0" $?
 printf 'Couldn'"'"'t verify relationship of trigger ghost to extracted file %s/Sounds/gone.wav\nImport completed successfully, new set is named: Combat(#1 imported)\n' "$dir" > "$dir/want"
 diff "$dir/want" "$dir/err" > /dev/null
@@ -59,18 +59,18 @@ check "imported set saved in the world list" $?
 
 cp "$dir/w.mud" "$dir/w-before.mud"
 printf '\x02\x00' > "$dir/newer.tpk"
-"$tarnctl" pack-import "$dir/w.mud" "$dir/newer.tpk" "$dir/Sounds" 2> "$dir/err"
+"$tarnctl" pack import "$dir/w.mud" "$dir/newer.tpk" --sounds "$dir/Sounds" 2> "$dir/err"
 check "newer pack exits 1" "$( [ $? -eq 1 ]; echo $? )"
 grep -qx "This trigger pack is from a newer version of tarn, please upgrade your TARN before importing this pack." "$dir/err"
 check "newer pack message" $?
-"$tarnctl" pack-import "$dir/w.mud" "$dir/missing.tpk" "$dir/Sounds" 2> "$dir/err"
+"$tarnctl" pack import "$dir/w.mud" "$dir/missing.tpk" --sounds "$dir/Sounds" 2> "$dir/err"
 check "missing pack exits 1" "$( [ $? -eq 1 ]; echo $? )"
 [ "$(cat "$dir/err")" = "$(printf 'Error opening file to load trigger set:\nFile not found.')" ]
 check "missing pack message" $?
 cmp -s "$dir/w.mud" "$dir/w-before.mud"
 check "refused imports leave the world list as it was" $?
 
-"$tarnctl" pack-import "$dir/w.mud" "$dir/c.tpk" >/dev/null 2>&1
+"$tarnctl" pack import "$dir/w.mud" "$dir/c.tpk" >/dev/null 2>&1
 check "missing argument exits 2" "$( [ $? -eq 2 ]; echo $? )"
 
 echo "$failures failed"
