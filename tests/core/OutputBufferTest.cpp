@@ -1,9 +1,11 @@
 #include "display/OutputBuffer.h"
+#include "display/Escape.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -334,6 +336,37 @@ TEST(OutputBuffer, ALineCrowdedWithColoursStaysInItsBuffer) {
     EXPECT_LT(line.size(), OutputBuffer::kLineBufferSize);
     EXPECT_TRUE(line.ends_with("\x1b[31mvisible text")) << line.substr(line.size() - 30);
     EXPECT_EQ(buffer.LineCount(), 1);
+}
+
+// Random streams built from the bytes that matter to the grammar, in random
+// blocks and settings: whatever comes, a stored line holds only printable
+// characters and ESC, keeps to the wrap width and fits its buffer.
+TEST(OutputBuffer, StoredLinesKeepTheirShapeWhateverArrives) {
+    const std::string alphabet = std::string("\x1b\x1b\x1b[[[;;0123456789mmKKJH  abcz\r\n\t\x07") +
+                                 std::string("\x00\x80\xff\x01", 4);
+    std::mt19937 rnd(12345);
+    for (int round = 0; round < 300; ++round) {
+        TextSettings settings =
+            Settings(rnd() % 2, rnd() % 2, rnd() % 2, static_cast<int>(rnd() % 100) + 8);
+        OutputBuffer buffer;
+        for (int block = 0; block < 20; ++block) {
+            std::string text(rnd() % 300, ' ');
+            for (char& c : text)
+                c = alphabet[rnd() % alphabet.size()];
+            buffer.AddText(text, settings);
+        }
+        ASSERT_LE(buffer.LineCount(), OutputBuffer::kMaxLines);
+        for (int i = 0; i < buffer.LineCount(); ++i) {
+            std::string_view line = buffer.Line(i);
+            for (char c : line) {
+                auto u = static_cast<unsigned char>(c);
+                ASSERT_TRUE((u >= 0x20 && u <= 0x7E) || c == '\x1b') << round << ": " << line;
+            }
+            const auto visible = StripEscapes(line).size();
+            ASSERT_LE(visible, static_cast<std::size_t>(settings.WrapWidth() + 7))
+                << round << ": " << line;
+        }
+    }
 }
 
 } // namespace
