@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+// A socket read can end in the middle of an escape sequence. The start of
+// such a sequence is held back and put in front of the next read, so that
+// the output never sees the sequence in two pieces.
+//
+// One read goes:
+//     std::string block(HeldTail::kBlockSize, '\0');
+//     std::size_t held = tail.Restore(block.data());
+//     long n = socket.read(block.data() + held, HeldTail::ReadLimit(held));
+//     if (n <= 0) -> nothing to show (a restored tail is dropped with the block)
+//     block.resize(tail.Complete(block.data(), held + n));
+// or simply `tail.ReadBlock(read)`, which does exactly that.
+class HeldTail {
+public:
+    // Size of a text block with its terminator, and of the held tail buffer.
+    static constexpr std::size_t kBlockSize = 32767;
+    // Most bytes one read takes, leaving room in front for a short tail.
+    static constexpr std::size_t kMaxRead = 32717;
+
+    // Copies the held tail to the start of `block` (kBlockSize bytes),
+    // empties it, and returns its length.
+    std::size_t Restore(char* block);
+
+    // Room for the read after a restored tail of `restored` bytes: kMaxRead,
+    // less where a long tail would otherwise overflow the block.
+    static std::size_t ReadLimit(std::size_t restored);
+
+    // Ends a read: `length` bytes of text (the restored tail and what was
+    // read). Terminates the text, moves an escape sequence cut off at its end
+    // into the held tail, and returns the length of the text left to show.
+    std::size_t Complete(char* block, std::size_t length);
+
+    // One whole read. `read(dest, max)` reads at most `max` bytes and returns
+    // the count, or 0 or less when nothing came (closed or failed). Returns
+    // the text to show, possibly empty, or nothing when the read gave nothing.
+    template <class ReadFn> std::optional<std::string> ReadBlock(ReadFn&& read) {
+        std::string block(kBlockSize, '\0');
+        const std::size_t held = Restore(block.data());
+        const auto n = read(block.data() + held, ReadLimit(held));
+        if (n <= 0)
+            return std::nullopt;
+        block.resize(Complete(block.data(), held + static_cast<std::size_t>(n)));
+        return block;
+    }
+
+    std::size_t HeldLength() const { return m_length; }
+
+private:
+    std::array<char, kBlockSize> m_tail{};
+    std::size_t m_length = 0;
+};
+
+// Where an escape sequence cut off by the end of `text` begins: walking back
+// from the last byte over at most two digits, then over a ';' or '[' and
+// again, the walk must stop on an ESC. Returns `length` when nothing is cut
+// off. ESC alone, ESC '[' and ESC '[' with numbers of one or two digits and
+// their separators are caught; other incomplete forms are left in the text.
+std::size_t CutOffEscapeStart(const char* text, std::size_t length);

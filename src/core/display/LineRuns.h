@@ -1,0 +1,39 @@
+#pragma once
+
+#include "display/Colours.h"
+
+#include <string_view>
+
+// A stretch of one stored line that paints in one pair of colours.
+struct TextRun {
+    std::string_view text; // plain characters only; a lone ESC is one of them
+    int column = 0;        // column of the first character within the line
+    Colour foreground = 0;
+    Colour background = 0;
+};
+
+// Walks a stored line as runs of plain characters, applying the colour
+// sequences between them to a colour state that the caller keeps from line
+// to line. Other escape sequences are passed over and occupy no column.
+//
+//     LineRuns runs(buffer.Line(i), state, colours);
+//     for (TextRun run; runs.Next(run);)
+//         draw(run.column, run.text, run.foreground, run.background);
+//
+// Next applies the colour sequences that end the line before it reports the
+// end, so `state` is ready for the following line. The line must outlive the
+// walk: runs point into it.
+class LineRuns {
+public:
+    LineRuns(std::string_view line, ColourState& state, const UserColours& colours)
+        : m_line(line), m_state(state), m_colours(colours) {}
+
+    bool Next(TextRun& run);
+
+private:
+    std::string_view m_line;
+    ColourState& m_state;
+    const UserColours& m_colours;
+    std::size_t m_pos = 0;
+    int m_column = 0;
+};

@@ -1,0 +1,208 @@
+#include "display/OutputBuffer.h"
+
+#include "display/Escape.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Where a line stopped.
+enum class Stop { EndOfText, LineEnd, Width };
+
+// The text is read from up to two parts: the incomplete newest line taken
+// out of the store, then the new block. Escape sequences never span the two:
+// each part ends its own text for the grammar.
+struct Reader {
+    std::string_view parts[2];
+    int partCount = 1;
+    int part = 0;
+    std::size_t pos = 0;
+
+    // Moves on to the next part when the current one is used up; false when
+    // the whole text is read.
+    bool More() {
+        while (pos == parts[part].size()) {
+            if (part + 1 >= partCount)
+                return false;
+            ++part;
+            pos = 0;
+        }
+        return true;
+    }
+    std::string_view Rest() const { return parts[part].substr(pos); }
+};
+
+} // namespace
+
+OutputBuffer::OutputBuffer()
+    : m_lines(kMaxLines), m_lineBuffer(std::make_unique<char[]>(kLineBufferSize)) {}
+
+std::string_view OutputBuffer::Line(int index) const {
+    if (index < 0 || index >= m_count)
+        return {};
+    return m_lines[(m_newest - index + kMaxLines) % kMaxLines];
+}
+
+void OutputBuffer::PushLine(const char* text, std::size_t length) {
+    m_newest = (m_newest + 1) % kMaxLines;
+    m_lines[m_newest].assign(text, length);
+    if (m_count < kMaxLines)
+        ++m_count;
+}
+
+AddTextResult OutputBuffer::AddText(std::string_view text, const TextSettings& settings) {
+    AddTextResult result;
+    if (text.empty())
+        return result;
+    // A CR LF (or LF CR) that a read split in two is still one line end.
+    if (m_pairPending != 0) {
+        if (text.front() == m_pairPending)
+            text.remove_prefix(1);
+        m_pairPending = 0;
+        if (text.empty())
+            return result;
+    }
+
+    // Room in the line buffer for the visible part of any line: a wrap width
+    // that large cannot come from a real window.
+    constexpr int kMaxWidth = static_cast<int>(kLineBufferSize) - 1 - 16;
+    const int width = std::clamp(settings.WrapWidth(), 1, kMaxWidth);
+    // Most columns a line can reach: a tab may pass the width by up to 7, and
+    // an indent stands even in a window narrower than itself.
+    const std::size_t maxColumns = static_cast<std::size_t>(std::max(width, 2)) + 8;
+    const std::size_t capacity = kLineBufferSize - 1;
+
+    Reader in;
+    bool lineCounts = true; // a continued line was counted when it began
+    if (!m_newestComplete && m_count > 0) {
+        m_oldPart.swap(m_lines[m_newest]);
+        m_newest = (m_newest - 1 + kMaxLines) % kMaxLines;
+        --m_count;
+        in.parts[0] = m_oldPart;
+        in.parts[1] = text;
+        in.partCount = 2;
+        lineCounts = false;
+        result.continuedNewest = true;
+    } else {
+        in.parts[0] = text;
+    }
+
+    char* const line = m_lineBuffer.get();
+    std::size_t length = 0;
+    std::size_t column = 0;
+    Stop stop = Stop::EndOfText;
+
+    for (;;) {
+        // Build one line. The break position is the last space read into it
+        // (its place in the line and in the text); -1 when there is none.
+        std::ptrdiff_t breakAt = -1;
+        int breakPart = 0;
+        std::size_t breakPos = 0;
+        bool tookAny = false;
+
+        for (;;) {
+            if (!in.More()) {
+                stop = Stop::EndOfText;
+                break;
+            }
+            const std::string_view part = in.parts[in.part];
+            const char c = part[in.pos];
+            if (c == '\r' || c == '\n') {
+                stop = Stop::LineEnd;
+                break;
+            }
+            // A line always takes at least one character before the width can
+            // stop it, or a width at or below the indent would never end.
+            if (column >= static_cast<std::size_t>(width) && tookAny) {
+                stop = Stop::Width;
+                break;
+            }
+            tookAny = true;
+
+            const auto u = static_cast<unsigned char>(c);
+            if (u >= 0x20 && u <= 0x7E) {
+                if (c == ' ') {
+                    breakAt = static_cast<std::ptrdiff_t>(length);
+                    breakPart = in.part;
+                    breakPos = in.pos;
+                }
+                line[length++] = c;
+                ++column;
+                ++in.pos;
+            } else if (c == kEsc) {
+                const std::size_t n = EscapeLength(in.Rest());
+                if (n == 1) {
+                    line[length++] = c;
+                    ++column;
+                } else {
+                    const char final = part[in.pos + n - 1];
+                    if (final == 'm') {
+                        if (length + n + (maxColumns - column) <= capacity) {
+                            std::memcpy(line + length, part.data() + in.pos, n);
+                            length += n;
+                        }
+                    } else if (final == 'K') {
+                        const char before = part[in.pos + n - 2];
+                        if (before == '1') {
+                            // Blank what stands on the row so far; the text
+                            // that follows keeps its column.
+                            std::memset(line, ' ', column);
+                            length = column;
+                            breakAt = -1;
+                        } else if (before == '2') {
+                            length = 0;
+                            breakAt = -1;
+                        }
+                    }
+                }
+                in.pos += n;
+            } else if (c == '\t') {
+                const std::size_t spaces = 8 - column % 8;
+                std::memset(line + length, ' ', spaces);
+                length += spaces;
+                column += spaces;
+                ++in.pos;
+            } else {
+                if (c == '\a' && settings.bellSound)
+                    ++result.bells;
+                ++in.pos;
+            }
+        }
+
+        if (stop == Stop::Width && settings.wordWrap && breakAt > 0) {
+            // Cut at the last space: what followed it is read again for the
+            // next line, and the space itself is dropped.
+            length = static_cast<std::size_t>(breakAt);
+            in.part = breakPart;
+            in.pos = breakPos + 1;
+        } else if (stop == Stop::LineEnd) {
+            const std::string_view part = in.parts[in.part];
+            const char c = part[in.pos++];
+            const char pair = c == '\r' ? '\n' : '\r';
+            if (in.pos < part.size() && part[in.pos] == pair)
+                ++in.pos;
+            else if (in.pos == part.size() && in.part == in.partCount - 1)
+                m_pairPending = pair;
+        }
+
+        PushLine(line, length);
+        if (lineCounts)
+            ++result.newLines;
+        lineCounts = true;
+
+        if (stop == Stop::EndOfText || !in.More())
+            break;
+        if (stop == Stop::Width && settings.indentWrapped) {
+            line[0] = line[1] = ' ';
+            length = 2;
+            column = 2;
+        } else {
+            length = 0;
+            column = 0;
+        }
+    }
+
+    m_newestComplete = stop == Stop::LineEnd;
+    return result;
+}
