@@ -83,13 +83,14 @@ std::string upper(std::string_view word) {
 // Hands out a trigger's candidate starts (ascending) to CTrigger::FireOver.
 // Positions between candidates are skipped: the anchor word is not where an
 // attempt there would need it, so the attempt would fail.
+template <class It>
 struct CandidateStarts {
-    const char* const* next;
-    const char* const* end;
+    It next;
+    It end;
     const char* atOrAfter(const char* s) {
-        while (next != end && *next < s)
+        while (next != end && next->start < s)
             ++next;
-        return next != end ? *next : nullptr;
+        return next != end ? next->start : nullptr;
     }
     const char* first(const char* s) { return atOrAfter(s); }
     const char* after(const char* s) { return atOrAfter(s + 1); }
@@ -287,7 +288,6 @@ std::vector<TriggerSetMatcher::Fired> TriggerSetMatcher::Fire(const char* text, 
     // Candidates are grouped by trigger in set order; merge them with the
     // full-scan triggers so that every effect comes out in set order.
     std::vector<Fired> fired;
-    std::vector<const char*> starts;
     auto candidate = scratch.candidates.begin();
     const auto candidatesEnd = scratch.candidates.end();
     auto scan = m_fullScan.begin();
@@ -304,10 +304,10 @@ std::vector<TriggerSetMatcher::Fired> TriggerSetMatcher::Fire(const char* text, 
             answer = m_rules[static_cast<std::size_t>(index)].trigger->Fire(text, ctx);
         } else {
             index = nextIndexed;
-            starts.clear();
-            for (; candidate != candidatesEnd && candidate->trigger == index; ++candidate)
-                starts.push_back(candidate->start);
-            CandidateStarts cursor{starts.data(), starts.data() + starts.size()};
+            auto own = candidate;
+            while (candidate != candidatesEnd && candidate->trigger == index)
+                ++candidate;
+            CandidateStarts<decltype(own)> cursor{own, candidate};
             answer = m_rules[static_cast<std::size_t>(index)].trigger->FireOver(text, cursor, ctx);
         }
         if (!answer.empty())

@@ -37,7 +37,9 @@ public:
 
     void Rebuild(const CTriggerArray& set);
     // True when built from exactly these items with these patterns, in this
-    // order. Costs one comparison of every pattern.
+    // order. It visits every trigger: with thousands of triggers that costs
+    // more than firing itself, so owners that can should call Rebuild when
+    // they change the set and not check before every block.
     bool IsCurrent(const CTriggerArray& set) const;
 
     // The non-empty answers, in set order; a trigger not listed answered "".
