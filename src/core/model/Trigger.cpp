@@ -53,22 +53,29 @@ bool wordsEqual(const char* q, const char* p) {
     return (*q == 0 || isDelim(q)) && (*p == 0 || isDelim(p));
 }
 
-constexpr int kSlots = 10;
+} // namespace
 
-// One match attempt at s. On success returns the position after the matched
-// text; captures beyond the ten slots still match but are not recorded.
-const char* matchAt(const char* pattern, const char* s, const char* (&slots)[kSlots],
-                    int& captured) {
+bool IsTriggerDelimiter(unsigned char c) { return kDelimiters[c]; }
+
+const char* TriggerFirstStart(const char* text) {
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    return text;
+}
+
+const char* TriggerNextWord(const char* s) { return nextWord(s); }
+
+const char* TriggerMatchAt(const char* pattern, const char* s, TriggerCaptures& captures) {
     const char* p = s;
     const char* q = pattern;
-    captured = 0;
+    captures.count = 0;
     while (*q) {
         if (*p == 0 || *p == '\r' || *p == '\n')
             return nullptr;
         if (*q == '*') {
-            if (captured < kSlots)
-                slots[captured] = p;
-            ++captured;
+            if (captures.count < TriggerCaptures::kSlots)
+                captures.slots[captures.count] = p;
+            ++captures.count;
             p = nextWord(p);
             q = skipDelimiters(q);
             if (*q)
@@ -83,54 +90,49 @@ const char* matchAt(const char* pattern, const char* s, const char* (&slots)[kSl
     return p;
 }
 
+namespace {
+
+// Every word of the text is an attempt position.
+struct EveryWord {
+    const char* first(const char* s) const { return s; }
+    const char* after(const char* s) const { return nextWord(s); }
+    const char* from(const char* end) const { return end; }
+};
+
 } // namespace
 
-bool IsTriggerDelimiter(unsigned char c) { return kDelimiters[c]; }
-
 std::string CTrigger::Fire(const char* text, FireContext& ctx) const {
-    if (m_name.empty())
-        return {};
-    const char* pattern = m_name.c_str();
-    const char* s = text;
-    while (*s == ' ' || *s == '\t')
-        ++s;
-    std::string answer;
-    while (*s) {
-        const char* slots[kSlots] = {};
-        int captured = 0;
-        const char* end = matchAt(pattern, s, slots, captured);
-        if (!end) {
-            s = nextWord(s);
+    return FireOver(text, EveryWord{}, ctx);
+}
+
+bool CTrigger::Answer(const TriggerCaptures& captures, std::string& answer,
+                      FireContext& ctx) const {
+    if (ctx.triggerSounds && !m_soundFile.empty() && FileExists(m_soundFile))
+        ctx.ui.playSound(m_soundFile);
+    if (m_response.empty())
+        return false;
+    const char* r = m_response.c_str();
+    while (*r) {
+        if (*r != '%') {
+            answer += *r++;
             continue;
         }
-        s = end;
-        if (ctx.triggerSounds && !m_soundFile.empty() && FileExists(m_soundFile))
-            ctx.ui.playSound(m_soundFile);
-        if (m_response.empty())
-            return {};
-        const char* r = m_response.c_str();
-        while (*r) {
-            if (*r != '%') {
-                answer += *r++;
-                continue;
-            }
-            long n = std::strtol(r + 1, nullptr, 10); // atoi rules, saturating
-            if (n < 1 || n > 9 || n > captured) {
-                ctx.ui.message("Invalid paramater (%) specified in trigger :" + m_name);
-                return {};
-            }
-            const char* w = slots[n - 1];
-            const char* wend = w;
-            while (*wend && !isDelim(wend))
-                ++wend;
-            answer.append(w, wend);
-            // Past the % and exactly one more byte, whatever the number's width.
-            ++r;
-            if (*r)
-                ++r;
+        long n = std::strtol(r + 1, nullptr, 10); // atoi rules, saturating
+        if (n < 1 || n > 9 || n > captures.count) {
+            ctx.ui.message("Invalid paramater (%) specified in trigger :" + m_name);
+            return false;
         }
+        const char* w = captures.slots[n - 1];
+        const char* wend = w;
+        while (*wend && !isDelim(wend))
+            ++wend;
+        answer.append(w, wend);
+        // Past the % and exactly one more byte, whatever the number's width.
+        ++r;
+        if (*r)
+            ++r;
     }
-    return answer;
+    return true;
 }
 
 void CTrigger::Serialize(CArchive& ar) {

@@ -13,6 +13,28 @@ struct FireContext {
     bool triggerSounds = true;
 };
 
+// Where the wildcards of one match attempt began in the text. Wildcards past
+// the tenth still match but have no slot.
+struct TriggerCaptures {
+    static constexpr int kSlots = 10;
+    const char* slots[kSlots] = {};
+    int count = 0;
+};
+
+// The word steps of matching, shared by a single trigger and the set matcher
+// so that both walk the text in exactly the same way.
+//
+// The delimiter set that separates words of patterns and texts.
+bool IsTriggerDelimiter(unsigned char c);
+// The first attempt position: the text after its leading spaces and tabs.
+const char* TriggerFirstStart(const char* text);
+// One word on from s (delimiters, word, delimiters): where the next attempt
+// starts after a failed one.
+const char* TriggerNextWord(const char* s);
+// One match attempt of a zero-terminated pattern at s; the position after the
+// matched text, or null when the attempt fails.
+const char* TriggerMatchAt(const char* pattern, const char* s, TriggerCaptures& captures);
+
 // A word pattern with wildcards, the answer sent when it matches, and a sound.
 class CTrigger : public CSelectable {
 public:
@@ -27,6 +49,21 @@ public:
     // Looks for the pattern at every word of text and returns the answers of
     // all non-overlapping matches joined, or "" when nothing is to be sent.
     std::string Fire(const char* text, FireContext& ctx) const;
+
+    // The firing loop over the attempt positions that `starts` hands out;
+    // Fire hands out every word, the set matcher only the positions where
+    // the pattern can match at all. `starts` provides:
+    //   first(s)  the first position to try at or after s (null: none),
+    //   after(s)  the next position after a failed attempt at s,
+    //   from(e)   the first position at or after the end e of a match.
+    // Positions at the text's terminating zero end the loop too.
+    template <class Starts>
+    std::string FireOver(const char* text, Starts&& starts, FireContext& ctx) const;
+
+    // The effects of one match: plays the sound, then appends the expanded
+    // response to answer. False when firing must stop and answer "" (empty
+    // response, invalid parameter).
+    bool Answer(const TriggerCaptures& captures, std::string& answer, FireContext& ctx) const;
 
     std::unique_ptr<CSelectable> Clone() const override {
         return std::make_unique<CTrigger>(m_name, m_response, m_soundFile);
@@ -47,5 +84,26 @@ public:
     CTrigger* GetTrigger(int index) const { return static_cast<CTrigger*>(GetAt(index)); }
 };
 
-// The delimiter set that separates words of patterns and texts.
-bool IsTriggerDelimiter(unsigned char c);
+template <class Starts>
+std::string CTrigger::FireOver(const char* text, Starts&& starts, FireContext& ctx) const {
+    // c_str, not empty(): a pattern that begins with a zero byte (only a
+    // damaged file can hold one) is empty to the attempt, which would then
+    // succeed at s without moving on, forever.
+    const char* pattern = m_name.c_str();
+    if (*pattern == 0)
+        return {};
+    std::string answer;
+    const char* s = starts.first(TriggerFirstStart(text));
+    while (s && *s) {
+        TriggerCaptures captures;
+        const char* end = TriggerMatchAt(pattern, s, captures);
+        if (!end) {
+            s = starts.after(s);
+            continue;
+        }
+        if (!Answer(captures, answer, ctx))
+            return {};
+        s = starts.from(end);
+    }
+    return answer;
+}
