@@ -12,10 +12,10 @@ TEST(KiloBytes, RoundsDownAndNeverOverflows) {
         std::uint64_t units, unitSize, kb;
     };
     const Case cases[] = {
-        {4096, 4096, 16384},            // a 16 MB machine in 4 KB pages
-        {1023, 1, 0},                   // less than a kilobyte
-        {1025, 1, 1},                   // rounds down
-        {3, 512, 1},                    // 1536 bytes
+        {4096, 4096, 16384}, // a 16 MB machine in 4 KB pages
+        {1023, 1, 0},        // less than a kilobyte
+        {1025, 1, 1},        // rounds down
+        {3, 512, 1},         // 1536 bytes
         {1, 1024, 1},
         {0, 4096, 0},
         // Free space beyond 32 bits: 2^40 blocks of 4 KB.
@@ -44,7 +44,7 @@ TEST(AboutTexts, FollowTheBoxFormats) {
 class MountPointTest : public ::testing::Test {
 protected:
     std::map<std::string, std::uint64_t> m_devices = {
-        {"/", 1},        {"/usr", 1},         {"/usr/share", 1},      {"/home", 2},
+        {"/", 1},        {"/usr", 1},         {"/usr/share", 1},     {"/home", 2},
         {"/home/me", 2}, {"/home/me/mnt", 3}, {"/home/me/mnt/x", 3},
     };
     DeviceQuery m_query = [this](const std::string& p) -> std::optional<std::uint64_t> {
@@ -57,8 +57,10 @@ protected:
 
 TEST_F(MountPointTest, ClimbsToTheHighestDirectoryOnTheSameDevice) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/usr/share", "/"},   {"/", "/"},
-        {"/home/me", "/home"}, {"/home", "/home"},
+        {"/usr/share", "/"},
+        {"/", "/"},
+        {"/home/me", "/home"},
+        {"/home", "/home"},
         {"/home/me/", "/home"}, // a trailing slash does not matter
         {"/home/me/mnt/x", "/home/me/mnt"},
         {"/home/me/mnt", "/home/me/mnt"},

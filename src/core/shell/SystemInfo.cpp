@@ -73,7 +73,9 @@ std::optional<DiskSpace> FreeDiskSpace(const std::string& path) {
     return space;
 }
 
-std::string MemoryText(std::uint64_t kb) { return std::to_string(kb) + " KB"; }
+std::string MemoryText(std::uint64_t kb) {
+    return std::to_string(kb) + " KB";
+}
 
 std::string DiskSpaceText(const std::optional<DiskSpace>& space) {
     if (!space)
