@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+// The two figures of the About box: the machine's total physical memory and
+// the free space of the file system that holds the start-up directory.
+
+struct DiskSpace {
+    std::uint64_t freeKB = 0;
+    std::string mountPoint; // where the file system is mounted, e.g. "/home"
+};
+
+// units * unitSize / 1024, rounded down, without overflowing on the way.
+std::uint64_t KiloBytes(std::uint64_t units, std::uint64_t unitSize);
+
+// Total physical memory in KB; none when the system will not say.
+std::optional<std::uint64_t> TotalMemoryKB();
+
+// Free space available to an unprivileged user on the file system holding
+// the path; none when the path cannot be examined.
+std::optional<DiskSpace> FreeDiskSpace(const std::string& path);
+
+// The directory at which the file system holding `path` is mounted: the
+// highest ancestor still on the same device. `deviceOf` reports the device
+// of a path (none when it cannot be examined); it is a parameter so the walk
+// can be tried on any tree. `path` must be absolute.
+using DeviceQuery = std::function<std::optional<std::uint64_t>(const std::string&)>;
+std::string MountPointOf(const std::string& path, const DeviceQuery& deviceOf);
+
+// "%lu KB", as shown beside "Free Memory:".
+std::string MemoryText(std::uint64_t kb);
+// "%lu KB Free on %s:" with the mount point where a drive letter once stood,
+// or "Unavailable", as shown beside "Disk Space Free:".
+std::string DiskSpaceText(const std::optional<DiskSpace>& space);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QUrl>
+#include <QWidget>
+
+class QTextBrowser;
+
+// The built-in help: a window with a browser over the program's own help
+// pages, opened at the topic a dialog's Help button asks for.
+class HelpViewer : public QWidget {
+    Q_OBJECT
+public:
+    // Topic numbers the program asks for.
+    enum Topic {
+        Contents = 0,
+        WorldList = 4,
+        Triggers = 5,
+        Aliases = 9,
+        Macros = 10,
+        CommandStacking = 15,
+        Speedwalk = 16,
+        NewFormat = 20,
+        TriggerPacks = 21,
+    };
+
+    explicit HelpViewer(QWidget* parent = nullptr);
+
+    // The page of a topic; an unknown topic opens the contents.
+    static QUrl topicUrl(int topic);
+
+    void showTopic(int topic);
+    QTextBrowser* browser() const { return m_browser; }
+
+private:
+    QTextBrowser* m_browser;
+};
+
+// Opens the one help window of the program at a topic, creating it on first
+// use and bringing it to the front afterwards. Suits
+// QtUserInterface::setHelpHandler.
+HelpViewer* showHelp(int topic);
