@@ -1,5 +1,7 @@
 #include "shell/TextColorDlg.h"
 
+#include "display/Colours.h"
+
 #include "display/ColorCombo.h"
 #include "shell/ColorChoice.h"
 #include "shell/DialogButtons.h"
@@ -10,11 +12,6 @@
 
 namespace {
 
-constexpr std::uint32_t Rgb(int r, int g, int b) {
-    return static_cast<std::uint32_t>(r) | static_cast<std::uint32_t>(g) << 8 |
-           static_cast<std::uint32_t>(b) << 16;
-}
-
 CColorCombo* comboInGroup(QWidget* parent, const QString& title) {
     auto* box = new QGroupBox(title, parent);
     auto* combo = new CColorCombo(box);
@@ -24,15 +21,7 @@ CColorCombo* comboInGroup(QWidget* parent, const QString& title) {
 
 } // namespace
 
-const std::array<std::uint32_t, 16>& CTextColorDlg::colours() {
-    static const std::array<std::uint32_t, 16> table = {
-        Rgb(0, 0, 0),       Rgb(128, 0, 0),   Rgb(0, 128, 0),   Rgb(128, 128, 0),
-        Rgb(0, 0, 128),     Rgb(128, 0, 128), Rgb(0, 128, 128), Rgb(192, 192, 192),
-        Rgb(128, 128, 128), Rgb(255, 0, 0),   Rgb(0, 255, 0),   Rgb(255, 255, 0),
-        Rgb(0, 0, 255),     Rgb(255, 0, 255), Rgb(0, 255, 255), Rgb(255, 255, 255),
-    };
-    return table;
-}
+const std::array<std::uint32_t, 16>& CTextColorDlg::colours() { return kColourTable; }
 
 CTextColorDlg::CTextColorDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Change Text Color"));
