@@ -2,19 +2,9 @@
 // loaded one saves and loads again to the same document.
 #include "persistence/Archive.h"
 #include "persistence/MudDoc.h"
-#include "shell/UserInterface.h"
+#include "QuietUi.h"
 
 #include <cstdlib>
-
-namespace {
-struct QuietUi : UserInterface {
-    void message(std::string_view) override {}
-    bool askOkCancel(std::string_view) override { return true; }
-    void playSound(const std::string&) override {}
-    void beep() override {}
-    void showHelp(int) override {}
-};
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     QuietUi ui;
