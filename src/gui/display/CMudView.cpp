@@ -1,0 +1,270 @@
+#include "display/CMudView.h"
+
+#include "connection/CMudSocket.h"
+#include "connection/ConnectionText.h"
+#include "connection/SocketErrors.h"
+#include "display/CInputEdit.h"
+#include "display/COutputWnd.h"
+#include "display/CStatusLineWnd.h"
+#include "display/DisplayFont.h"
+#include "display/WorldHost.h"
+#include "display/WorldLayout.h"
+#include "display/WorldPipeline.h"
+#include "persistence/MudDoc.h"
+#include "shell/AppSettings.h"
+#include "shell/QtUserInterface.h"
+#include "shell/WindowTitle.h"
+
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QResizeEvent>
+
+namespace {
+// Local output travels in one text buffer.
+constexpr std::size_t kMaxText = 32766;
+} // namespace
+
+CMudView::CMudView(WorldHost& host, QWidget* parent) : QWidget(parent), m_host(host) {
+    const AppSettings& settings = host.settings();
+    m_output = new COutputWnd(settings, host.ui(), this);
+    m_status = new CStatusLineWnd(this);
+    m_status->SetColour(settings.m_foreground);
+    m_socket = new CMudSocket(this);
+    m_socket->SetOwner({
+        [this](int error) { onSocketConnected(error); },
+        [this](int error) { onSocketClosed(error); },
+        [this](std::string block) { onSocketData(std::move(block)); },
+    });
+    m_input = new CInputEdit(this);
+    m_output->SetFont(settings.m_font);
+    m_status->SetFont(settings.m_font);
+    m_input->SetFont(settings.m_font);
+    applyInputColours();
+
+    m_output->setPauseHook([this](bool on) { return SetPause(on); });
+    // Queued: the command runs after the key press that produced it.
+    connect(m_input, &CInputEdit::commandEntered, this, &CMudView::OnSendCommand,
+            Qt::QueuedConnection);
+    connect(m_input, &CInputEdit::scrollRequested, this,
+            [this](int code) { m_output->OnVScroll(code); });
+
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &CMudView::retryConnect);
+
+    setFocusProxy(m_input);
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(160, 80);
+}
+
+CMudView::~CMudView() {
+    m_retryTimer.stop();
+    // Without an owner the socket's close reports nothing back to a window
+    // that is half gone.
+    m_socket->SetOwner({});
+    m_host.viewClosing(this);
+}
+
+void CMudView::applyInputColours() {
+    const AppSettings& s = m_host.settings();
+    QPalette pal = m_input->palette();
+    pal.setColor(QPalette::Base, ColourFromProfile(s.m_background));
+    pal.setColor(QPalette::Text, ColourFromProfile(s.m_foreground));
+    m_input->setPalette(pal);
+    m_input->update();
+}
+
+void CMudView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void CMudView::layOut() {
+    const WorldLayout l = LayOutWorldWindow(width(), height(), m_output->GetLineHeight());
+    auto place = [](QWidget* w, const LayoutRect& r) { w->setGeometry(r.x, r.y, r.width, r.height); };
+    place(m_output, l.output);
+    place(m_status, l.status);
+    place(m_input, l.input);
+}
+
+void CMudView::OnFontChanged() {
+    const LogFont& font = m_host.settings().m_font;
+    m_output->SetFont(font);
+    layOut();
+    m_input->SetFont(font);
+    m_status->SetFont(font);
+}
+
+void CMudView::OnColorsChanged() {
+    applyInputColours();
+    m_output->ResetColours();
+    m_status->SetColour(m_host.settings().m_foreground);
+}
+
+void CMudView::ShowText(std::string text) {
+    if (text.size() > kMaxText)
+        text.resize(kMaxText);
+    m_output->AddText(text);
+}
+
+std::string CMudView::GetWorldTitle() const {
+    return WorldTitle(m_socket->IsConnected(), m_worldName);
+}
+
+bool CMudView::SetPause(bool on) {
+    const bool was = m_socket->IsPaused();
+    m_socket->SetPaused(on);
+    return was;
+}
+
+bool CMudView::IsPaused() const { return m_socket->IsPaused(); }
+
+void CMudView::OnPause() { m_socket->SetPaused(!m_socket->IsPaused()); }
+
+void CMudView::setActive(bool active) {
+    m_activity = 0;
+    m_active = active;
+    m_host.RefreshWorldBar();
+}
+
+void CMudView::markActivity() {
+    if (!m_host.isActiveView(this) && m_activity == 0) {
+        m_activity = 1;
+        m_host.RefreshWorldBar();
+    }
+}
+
+void CMudView::ConnectTo(CWorld* world) {
+    m_retryTimer.stop();
+    m_socket->Disconnect();
+    CMudDoc* doc = m_host.document();
+    m_world.reset();
+    if (doc) {
+        for (const auto& w : doc->m_worlds)
+            if (w.get() == world)
+                m_world = w;
+    }
+    if (!m_world)
+        return;
+    m_failedAttempts = 0;
+    m_socket->Create();
+    m_hostText = m_world->m_host;
+    m_port = m_world->m_port;
+    m_worldName = m_world->m_name;
+    if (IsNumericHost(m_hostText)) {
+        ShowText(StatusLine::ConnectingNumeric(m_world->m_host, m_port));
+        m_socket->Connect(m_world->m_host, m_port);
+    } else {
+        const unsigned lookup = ++m_lookup;
+        QHostInfo::lookupHost(fromLatin1(m_hostText), this,
+                              [this, lookup](const QHostInfo& info) { onHostResolved(info, lookup); });
+        ShowText(StatusLine::Lookup(m_hostText));
+    }
+}
+
+void CMudView::onHostResolved(const QHostInfo& info, unsigned lookup) {
+    // The user disconnected (or started over) while the look-up ran.
+    if (!m_world || lookup != m_lookup)
+        return;
+    QHostAddress address;
+    for (const QHostAddress& a : info.addresses()) {
+        if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+            address = a;
+            break;
+        }
+    }
+    if (address.isNull() && !info.addresses().isEmpty())
+        address = info.addresses().first();
+    if (info.error() != QHostInfo::NoError || address.isNull()) {
+        const int code = info.error() == QHostInfo::UnknownError ? SocketError::TryAgain
+                                                                   : SocketError::HostNotFound;
+        ShowText(StatusLine::LookupFailed(code, m_world->m_host));
+        m_socket->Disconnect();
+        return;
+    }
+    m_hostText = toLatin1(address.toString());
+    ShowText(StatusLine::ConnectingResolved(m_hostText, m_port));
+    m_socket->Connect(m_hostText, m_port);
+    markActivity();
+}
+
+void CMudView::onSocketConnected(int error) {
+    m_host.titleChanged(this);
+    markActivity();
+    if (error != 0) {
+        m_socket->Disconnect();
+        m_socket->Create();
+        ShowText(StatusLine::ConnectFailed(error));
+        ShowText(StatusLine::Retrying(m_hostText, m_port));
+        if (CMudDoc* doc = m_host.document()) {
+            for (const auto& w : doc->m_worlds)
+                if (w->m_name == m_worldName)
+                    m_world = w;
+        }
+        if (m_world) {
+            // A failed attempt is tried again after a wait that grows with
+            // each failure, until it works or the user disconnects.
+            m_retryTimer.start(m_host.retryDelay(++m_failedAttempts));
+        }
+        return;
+    }
+    m_failedAttempts = 0;
+    const AppSettings& settings = m_host.settings();
+    if (settings.m_connectSound != 0)
+        m_host.ui().beep();
+    ShowText(StatusLine::Connected(m_world->m_host, m_port));
+    if (!m_world->m_connectText.empty()) {
+        m_socket->SendFormat(m_world->m_connectText + "\n");
+        if (settings.m_localEcho != 0)
+            ShowText(m_world->m_connectText + "\n");
+    }
+}
+
+void CMudView::retryConnect() {
+    if (m_world)
+        m_socket->Connect(m_world->m_host, m_world->m_port);
+}
+
+void CMudView::onSocketClosed(int) {
+    if (m_host.settings().m_localEcho == 0)
+        m_output->EndLine();
+    ShowText(StatusLine::Closed());
+    m_host.titleChanged(this);
+    m_world.reset();
+    markActivity();
+    m_host.RefreshWorldBar();
+}
+
+void CMudView::OnDisconnect() {
+    m_retryTimer.stop();
+    if (!m_socket->Disconnect() && m_world) {
+        // Waiting between attempts holds no socket; ending the series still
+        // ends the connection for the rest of the window.
+        onSocketClosed(0);
+    }
+    m_host.titleChanged(this);
+    markActivity();
+}
+
+void CMudView::onSocketData(std::string block) {
+    const std::string triggerText = TriggerText(m_output->buffer(), block);
+    m_output->AddText(block);
+    FireContext context{m_host.ui(), m_host.settings().m_triggerSounds != 0};
+    for (std::string& answer : FireTriggers(m_host.document(), m_world.get(), triggerText, context))
+        postCommand(answer);
+    if (!m_host.isActiveView(this) && m_activity == 0)
+        m_activity = 1;
+    m_host.RefreshWorldBar();
+}
+
+void CMudView::postCommand(const std::string& command) {
+    QMetaObject::invokeMethod(this, [this, command] { OnSendCommand(fromLatin1(command)); },
+                              Qt::QueuedConnection);
+}
+
+void CMudView::OnSendCommand(const QString& command) {
+    const OutgoingText out =
+        PrepareCommand(toLatin1(command), m_world.get(), m_host.document(), m_host.settings());
+    if (!out.show.empty())
+        ShowText(out.show);
+    m_socket->SendFormat(out.send);
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CInputEdit;
+class CMudSocket;
+class COutputWnd;
+class CStatusLineWnd;
+class CWorld;
+class QHostInfo;
+class WorldHost;
+
+// One world window: the output on top, a divider line, the input line at
+// the bottom, and the connection to one world at a time.
+class CMudView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CMudView(WorldHost& host, QWidget* parent = nullptr);
+    ~CMudView() override;
+
+    // Starts a connection to a world of the document (dropping any link the
+    // window has).
+    void ConnectTo(CWorld* world);
+    // The Disconnect command.
+    void OnDisconnect();
+    // The Pause command: toggles reading.
+    void OnPause();
+
+    // Appends local output (status lines, echo, reports) to the output and
+    // the log.
+    void ShowText(std::string text);
+    // The world's name while connected, otherwise "Not Connected".
+    std::string GetWorldTitle() const;
+    // Pauses or resumes reading; returns the paused state before.
+    bool SetPause(bool on);
+    bool IsPaused() const;
+
+    CWorld* currentWorld() const { return m_world.get(); }
+    int activity() const { return m_activity; }
+    // The frame tells the view when it becomes or stops being the active one.
+    void setActive(bool active);
+    bool isActive() const { return m_active; }
+
+    // Font and colour changes of the application.
+    void OnFontChanged();
+    void OnColorsChanged();
+
+    COutputWnd* output() const { return m_output; }
+    CInputEdit* input() const { return m_input; }
+    CMudSocket* socket() const { return m_socket; }
+
+public slots:
+    // One command line to run through the outgoing pipeline; always reached
+    // queued, so it is handled after the message that produced it.
+    void OnSendCommand(const QString& command);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layOut();
+    void applyInputColours();
+    void onHostResolved(const QHostInfo& info, unsigned lookup);
+    void onSocketConnected(int error);
+    void onSocketClosed(int error);
+    void onSocketData(std::string block);
+    void markActivity();
+    void postCommand(const std::string& command);
+    void retryConnect();
+
+    WorldHost& m_host;
+    COutputWnd* m_output = nullptr;
+    CStatusLineWnd* m_status = nullptr;
+    CInputEdit* m_input = nullptr;
+    CMudSocket* m_socket = nullptr;
+
+    std::shared_ptr<CWorld> m_world;
+    std::string m_hostText;
+    std::string m_worldName;
+    std::uint16_t m_port = 0;
+    // Each look-up gets a number; an answer for an earlier one is stale.
+    unsigned m_lookup = 0;
+    int m_failedAttempts = 0;
+    QTimer m_retryTimer;
+
+    bool m_active = false;
+    int m_activity = -1;
+};

@@ -1,0 +1,269 @@
+#include "display/COutputWnd.h"
+
+#include "display/DisplayFont.h"
+#include "display/LineRuns.h"
+#include "shell/QtUserInterface.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+COutputWnd::COutputWnd(const AppSettings& settings, UserInterface& ui, QWidget* parent)
+    : QAbstractScrollArea(parent), m_settings(settings), m_ui(ui),
+      m_colours(settings.m_foreground, settings.m_background), m_state(m_colours) {
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    viewport()->setAutoFillBackground(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    applyBackground();
+
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, kScrollRange);
+    bar->setPageStep(1);
+    bar->setSingleStep(1);
+    // The bar only reports what the user did; the window decides the offset
+    // and puts the thumb where the offset says.
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar](int action) {
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: OnVScroll(LineUp); break;
+        case QAbstractSlider::SliderSingleStepAdd: OnVScroll(LineDown); break;
+        case QAbstractSlider::SliderPageStepSub: OnVScroll(PageUp); break;
+        case QAbstractSlider::SliderPageStepAdd: OnVScroll(PageDown); break;
+        case QAbstractSlider::SliderMove: OnVScroll(ThumbTrack, bar->sliderPosition()); break;
+        case QAbstractSlider::SliderToMinimum: OnVScroll(Top); break;
+        case QAbstractSlider::SliderToMaximum: OnVScroll(Bottom); break;
+        default: break;
+        }
+        bar->setSliderPosition(kScrollRange - m_offset);
+    });
+    m_font = FontFromLogFont(settings.m_font);
+    measure();
+    syncScrollBar();
+}
+
+void COutputWnd::applyBackground() {
+    QPalette pal = viewport()->palette();
+    pal.setColor(QPalette::Window, ColourFromProfile(m_settings.m_background));
+    pal.setColor(QPalette::Base, ColourFromProfile(m_settings.m_background));
+    viewport()->setPalette(pal);
+}
+
+void COutputWnd::measure() {
+    m_font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    const QFontMetrics fm(m_font);
+    m_charWidth = std::max(1, fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXyZ")) / 26);
+    m_lineHeight = std::max(1, fm.height());
+    m_ascent = fm.ascent();
+    // Scalable fonts advance by fractions of a pixel; the spacing puts every
+    // glyph of a run exactly on its grid cell.
+    const qreal advance = QFontMetricsF(m_font).horizontalAdvance(QLatin1Char('M'));
+    m_font.setLetterSpacing(QFont::AbsoluteSpacing, m_charWidth - advance);
+}
+
+void COutputWnd::SetFont(const LogFont& record) {
+    m_font = FontFromLogFont(record);
+    measure();
+    viewport()->update();
+}
+
+int COutputWnd::GetLineHeight() {
+    measure();
+    return m_lineHeight;
+}
+
+int COutputWnd::VisibleRows() const { return viewport()->height() / m_lineHeight; }
+
+void COutputWnd::syncScrollBar() {
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, kScrollRange);
+    const QSignalBlocker block(bar);
+    bar->setValue(kScrollRange - m_offset);
+}
+
+void COutputWnd::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    syncScrollBar();
+    measure();
+    m_columns = std::max(1, viewport()->width() / m_charWidth);
+}
+
+int COutputWnd::rowTop(int line) const {
+    return viewport()->height() - (line - m_offset + 1) * m_lineHeight;
+}
+
+void COutputWnd::AddText(std::string_view text) {
+    TextSettings ts;
+    ts.wrapToScreen = m_settings.m_wrapToScreen != 0;
+    ts.screenColumns = m_columns;
+    ts.wordWrap = m_settings.m_wordWrap != 0;
+    ts.indentWrapped = m_settings.m_indentWrapped != 0;
+    ts.bellSound = m_settings.m_bellSound != 0;
+    const AddTextResult r = m_buffer.AddText(text, ts);
+    if (r.bells > 0)
+        m_ui.beep();
+    // One move per block: the lines that came in push the picture up, and
+    // only the rows the move uncovered are painted.
+    QWidget* vp = viewport();
+    if (r.newLines > 0) {
+        if (r.newLines < VisibleRows())
+            vp->scroll(0, -r.newLines * m_lineHeight);
+        else
+            vp->update();
+    }
+    if (r.continuedNewest || r.newLines > 0)
+        updateLines(0, std::min(r.newLines, m_buffer.LineCount() - 1));
+}
+
+void COutputWnd::updateLines(int from, int to) {
+    if (from > to)
+        std::swap(from, to);
+    const int top = rowTop(to), bottom = rowTop(from) + m_lineHeight;
+    viewport()->update(0, top, viewport()->width(), bottom - top);
+}
+
+void COutputWnd::ResetColours() {
+    m_colours = UserColours(m_settings.m_foreground, m_settings.m_background);
+    m_state.Reset(m_colours);
+    applyBackground();
+    viewport()->update();
+}
+
+void COutputWnd::OnVScroll(int code, int thumbPosition) {
+    const int rows = VisibleRows();
+    const int max = m_buffer.LineCount() - rows;
+    if (max < 1)
+        return;
+    int offset = m_offset;
+    switch (code) {
+    case LineUp: offset = m_offset + 1; break;
+    case LineDown: offset = m_offset - 1; break;
+    case PageUp: offset = m_offset + rows; break;
+    case PageDown: offset = m_offset - rows; break;
+    case ThumbPosition:
+    case ThumbTrack: offset = kScrollRange - thumbPosition; break;
+    case Top: offset = max; break;
+    case Bottom: offset = 0; break;
+    default: break;
+    }
+    offset = std::clamp(offset, 0, max);
+    const int delta = offset - m_offset;
+    if (delta != 0) {
+        if (std::abs(delta) < rows)
+            viewport()->scroll(0, delta * m_lineHeight);
+        else
+            viewport()->update();
+    }
+    m_offset = offset;
+    syncScrollBar();
+}
+
+void COutputWnd::paintEvent(QPaintEvent* event) {
+    QPainter p(viewport());
+    p.setFont(m_font);
+    const QRect area = event->rect();
+    const int rows = VisibleRows();
+    const int topLine = std::min(m_offset + rows + 1, m_buffer.LineCount() - 1);
+    for (int i = topLine; i >= m_offset; --i) {
+        const int y = rowTop(i);
+        if (y >= area.bottom() + 1 || y + m_lineHeight <= area.top())
+            continue;
+        LineRuns runs(m_buffer.Line(i), m_state, m_colours);
+        for (TextRun run; runs.Next(run);) {
+            // Split the run where the selection starts or ends inside it.
+            std::size_t begin = 0;
+            while (begin < run.text.size()) {
+                const int col = run.column + static_cast<int>(begin);
+                const bool selected = m_selection.Contains(col, i);
+                std::size_t end = begin + 1;
+                while (end < run.text.size() &&
+                       m_selection.Contains(run.column + static_cast<int>(end), i) == selected)
+                    ++end;
+                const QColor fg = ColourFromProfile(selected ? run.background : run.foreground);
+                const QColor bg = ColourFromProfile(selected ? run.foreground : run.background);
+                const std::string_view part = run.text.substr(begin, end - begin);
+                const QRect cell(col * m_charWidth, y, static_cast<int>(part.size()) * m_charWidth,
+                                 m_lineHeight);
+                p.fillRect(cell, bg);
+                p.setPen(fg);
+                p.drawText(QPoint(cell.x(), y + m_ascent),
+                           QString::fromLatin1(part.data(), static_cast<qsizetype>(part.size())));
+                begin = end;
+            }
+        }
+    }
+}
+
+TextPoint COutputWnd::PointAt(QPoint pos) const {
+    return {pos.x() / m_charWidth, m_offset + (viewport()->height() - pos.y()) / m_lineHeight};
+}
+
+void COutputWnd::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    const bool wasPaused = m_pause ? m_pause(true) : true;
+    if (!wasPaused)
+        m_pausedBySelection = true;
+    const TextPoint at = PointAt(event->position().toPoint());
+    m_selection = {at, at};
+    m_selecting = true; // the widget holds the mouse while a button is down
+    m_selectionTimer.start(kSelectionTimerMs, this);
+}
+
+void COutputWnd::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_selecting)
+        return;
+    const int previous = m_selection.end.line;
+    m_selection.end = PointAt(event->position().toPoint());
+    updateLines(previous, m_selection.end.line);
+}
+
+void COutputWnd::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != m_selectionTimer.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    if (m_selection.end.line < m_offset)
+        OnVScroll(LineDown);
+    else if (m_selection.end.line > m_offset + VisibleRows())
+        OnVScroll(LineUp);
+}
+
+void COutputWnd::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    m_selectionTimer.stop();
+    if (!m_selecting)
+        return;
+    m_selecting = false;
+    m_selection.end = PointAt(event->position().toPoint());
+    copySelection();
+    m_selection = {};
+    viewport()->update();
+    if (m_pausedBySelection) {
+        m_pausedBySelection = false;
+        if (m_pause)
+            m_pause(false);
+    }
+}
+
+void COutputWnd::copySelection() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) {
+        m_ui.message("Unable to open clipboard");
+        return;
+    }
+    // The clipboard carries the bytes as Latin-1, as the store holds them.
+    clipboard->setText(fromLatin1(SelectionText(m_buffer, m_selection)));
+}

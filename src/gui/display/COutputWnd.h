@@ -1,0 +1,91 @@
+#pragma once
+
+#include "display/Colours.h"
+#include "display/OutputBuffer.h"
+#include "display/Selection.h"
+#include "shell/AppSettings.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+
+#include <functional>
+
+class UserInterface;
+
+// The scroll-back of a world window on screen: paints the stored lines in
+// their colours on a fixed grid, scrolls over the 500 lines with a 0-500
+// scroll bar, and copies what the mouse selects to the clipboard.
+class COutputWnd : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // The scroll codes of the scroll bar and of Page Up / Page Down.
+    enum ScrollCode {
+        LineUp = 0, LineDown = 1, PageUp = 2, PageDown = 3,
+        ThumbPosition = 4, ThumbTrack = 5, Top = 6, Bottom = 7,
+    };
+    static constexpr int kScrollRange = 500;
+    static constexpr int kSelectionTimerMs = 30;
+
+    COutputWnd(const AppSettings& settings, UserInterface& ui, QWidget* parent = nullptr);
+
+    // Pauses or resumes reading while the mouse selects; returns the paused
+    // state as it was before. Set by the world window.
+    void setPauseHook(std::function<bool(bool)> hook) { m_pause = std::move(hook); }
+
+    void SetFont(const LogFont& record);
+    // Measures the grid cell with the current font and returns its height.
+    int GetLineHeight();
+    int CharWidth() const { return m_charWidth; }
+    int Columns() const { return m_columns; }
+    int VisibleRows() const;
+    int Offset() const { return m_offset; }
+
+    // Appends text and brings the screen up to date at once.
+    void AddText(std::string_view text);
+    void EndLine() { m_buffer.EndLine(); }
+    const OutputBuffer& buffer() const { return m_buffer; }
+
+    // The user's colours changed: the colour state starts afresh.
+    void ResetColours();
+
+    void OnVScroll(int code, int thumbPosition = 0);
+
+    // The selection in progress (empty when none).
+    const TextSelection& selection() const { return m_selection; }
+    TextPoint PointAt(QPoint pos) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int, int) override {}
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void measure();
+    void syncScrollBar();
+    int rowTop(int line) const;
+    void updateLines(int from, int to);
+    void copySelection();
+    void applyBackground();
+
+    const AppSettings& m_settings;
+    UserInterface& m_ui;
+    OutputBuffer m_buffer;
+    UserColours m_colours;
+    ColourState m_state;
+    QFont m_font;
+    int m_lineHeight = 16;
+    int m_charWidth = 8;
+    int m_ascent = 12;
+    int m_columns = 80;
+    int m_offset = 0;
+
+    TextSelection m_selection;
+    bool m_selecting = false;
+    bool m_pausedBySelection = false;
+    QBasicTimer m_selectionTimer;
+    std::function<bool(bool)> m_pause;
+};

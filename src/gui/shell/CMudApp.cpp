@@ -1,0 +1,276 @@
+#include "shell/CMudApp.h"
+
+#include "display/CMudView.h"
+#include "display/DisplayFont.h"
+#include "persistence/File.h"
+#include "persistence/FileError.h"
+#include "persistence/MudDoc.h"
+#include "shell/CMainFrame.h"
+#include "shell/CommandLine.h"
+#include "shell/Profile.h"
+#include "shell/ProfileLocation.h"
+#include "shell/QtUserInterface.h"
+#include "shell/ShutdownSignals.h"
+#include "shell/WorldListLocation.h"
+
+#include <QApplication>
+#include <QFontDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QSessionManager>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace {
+
+MudAppSettings MakeSettings(const CMudApp::Options& o) {
+    return o.startupDirectory ? MudAppSettings(*o.startupDirectory) : MudAppSettings();
+}
+
+} // namespace
+
+CMudApp::CMudApp(Options options)
+    : m_options(std::move(options)), m_appSettings(MakeSettings(m_options)),
+      m_retryDelay(RetryDelay) {
+    if (m_options.ui) {
+        m_uiUsed = m_options.ui;
+    } else {
+        m_desktopUi = std::make_unique<QtUserInterface>();
+        m_uiUsed = m_desktopUi.get();
+    }
+}
+
+CMudApp::~CMudApp() {
+    ExitInstance();
+    if (m_frame) {
+        // Views tell the application when they go; let them go first.
+        delete m_frame.data();
+    }
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+bool CMudApp::InitInstance() {
+    m_frame = new CMainFrame(*this);
+    if (m_desktopUi)
+        m_desktopUi->setParentWidget(m_frame);
+
+    if (m_options.splash) {
+        m_splash = m_options.splash(m_frame);
+        if (m_splash) {
+            m_splash->show();
+            m_splash->repaint();
+        }
+    }
+    m_splashShownAt.start();
+    if (m_splash) {
+        qApp->installEventFilter(this);
+        QTimer::singleShot(m_options.splashMs, this, [this] { dismissSplash(); });
+    }
+
+    const std::string profilePath =
+        m_options.profilePath ? *m_options.profilePath : ProfilePath("tarn32");
+    m_profile = std::make_unique<Profile>(profilePath);
+    if (auto error = m_appSettings.LoadSettings(*m_profile))
+        ui().message(FileErrorMessage(error->m_cause, profilePath));
+
+    if (!openWorldList() || !m_doc) {
+        ui().message(WorldListCreateError(m_worldListPath));
+        m_saved = true; // nothing to save: the settings stay as they were
+        return false;
+    }
+    if (QMdiSubWindow* sub = m_frame->mdiArea()->activeSubWindow())
+        sub->showMaximized();
+    m_doc->SetPathName(m_worldListPath);
+    m_frame->show();
+    handleCommandLine();
+    return true;
+}
+
+std::unique_ptr<CMudDoc> CMudApp::makeDocument() {
+    CMudDoc::Environment env;
+    env.ui = m_uiUsed;
+    env.legacyMacro = [this](const std::string& key) {
+        return m_profile ? m_profile->GetProfileString("MACROS", key, "") : std::string();
+    };
+    env.resetOldColours = [this] {
+        settings().m_foreground = 0xC0C0C0;
+        settings().m_background = 0;
+    };
+    return std::make_unique<CMudDoc>(std::move(env));
+}
+
+bool CMudApp::openWorldList() {
+    m_worldListPath = WorldListPath(m_appSettings.StartupDirectory());
+    const char* home = nullptr;
+    if (m_options.homePath)
+        home = m_options.homePath->c_str();
+    else
+        home = std::getenv("HOMEPATH");
+    const std::string legacy = LegacyWorldListPath(home, ProfileFolder());
+    const WorldListChoice choice = ChooseWorldList(
+        m_worldListPath, legacy, [](const std::string& p) { return FileExists(p); });
+    if (!choice.message.empty())
+        ui().message(choice.message);
+
+    auto doc = makeDocument();
+    const bool ok = choice.source == WorldListSource::CreateNew ? doc->OnNewDocument()
+                                                               : doc->OnOpenDocument(choice.openPath);
+    if (!ok)
+        return false;
+    openDocument(std::move(doc));
+    return true;
+}
+
+void CMudApp::openDocument(std::unique_ptr<CMudDoc> doc) {
+    m_doc = std::move(doc);
+    // A document opens with its first world window.
+    m_frame->NewWorldWindow();
+}
+
+void CMudApp::handleCommandLine() {
+    const std::string line = toLatin1(m_options.arguments.join(QLatin1Char(' ')));
+    if (TrimCommandLine(line).empty())
+        return;
+    const CommandLineOutcome outcome = ResolveCommandLine(*m_doc, line);
+    if (!outcome.message.empty())
+        ui().message(outcome.message);
+    if (outcome.world) {
+        if (CMudView* view = m_frame->activeView())
+            view->ConnectTo(outcome.world);
+    }
+}
+
+bool CMudApp::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonPress:
+        // The key or click still does what it would have done.
+        if (m_splash)
+            dismissSplash();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void CMudApp::dismissSplash() {
+    if (!m_splash)
+        return;
+    m_splash->close();
+    m_splash = nullptr;
+    qApp->removeEventFilter(this);
+    if (m_frame)
+        m_frame->update();
+}
+
+std::chrono::milliseconds CMudApp::retryDelay(int failedAttempts) {
+    return m_retryDelay(failedAttempts);
+}
+
+bool CMudApp::isActiveView(const CMudView* view) const {
+    return m_frame && m_frame->activeView() == view;
+}
+
+void CMudApp::RefreshWorldBar() {
+    if (m_frame)
+        m_frame->RefreshWorldBar();
+}
+
+void CMudApp::titleChanged(CMudView*) {
+    if (m_frame)
+        m_frame->UpdateTitles();
+}
+
+bool CMudApp::canCloseWorldWindow() { return !m_doc || m_exiting || m_doc->DoSave(); }
+
+void CMudApp::viewClosing(CMudView*) {
+    if (m_exiting || !m_frame)
+        return;
+    // The last world window closes the world list document; the next New
+    // Window reads it from the file again.
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_frame && m_frame->worldViews().isEmpty() && !m_exiting)
+            m_doc.reset();
+    }, Qt::QueuedConnection);
+}
+
+void CMudApp::ExitInstance() {
+    if (m_saved)
+        return;
+    m_saved = true;
+    m_exiting = true;
+    if (m_doc)
+        m_doc->DoSave();
+    if (m_profile) {
+        try {
+            m_appSettings.SaveSettings(*m_profile);
+        } catch (const CFileException& e) {
+            ui().message(FileErrorMessage(e.m_cause, m_profile->path()));
+        }
+    }
+}
+
+void CMudApp::Shutdown() {
+    ExitInstance();
+    if (m_frame)
+        m_frame->close();
+    QCoreApplication::quit();
+}
+
+void CMudApp::installShutdownHandlers() {
+    auto* unixSignals = new ShutdownSignals(this);
+    connect(unixSignals, &ShutdownSignals::shutdownRequested, this, [this] { Shutdown(); });
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager&) { Shutdown(); });
+    }
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            [this] { ExitInstance(); });
+}
+
+void CMudApp::OnNewWindow() {
+    if (!m_doc) {
+        auto doc = makeDocument();
+        if (!doc->OnOpenDocument(m_worldListPath))
+            return;
+        doc->SetPathName(m_worldListPath);
+        openDocument(std::move(doc));
+        return;
+    }
+    m_frame->NewWorldWindow();
+}
+
+void CMudApp::OnFont() {
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, FontFromLogFont(settings().m_font), m_frame,
+                                              QString(), QFontDialog::MonospacedFonts);
+    if (!ok)
+        return;
+    settings().m_font = LogFontFromFont(chosen);
+    broadcastFontChanged();
+}
+
+void CMudApp::broadcastFontChanged() {
+    if (!m_frame)
+        return;
+    for (CMudView* v : m_frame->worldViews())
+        v->OnFontChanged();
+}
+
+void CMudApp::OnLocalEcho() {
+    settings().m_localEcho = settings().m_localEcho == 0 ? 1 : 0;
+}
+
+void CMudApp::OnAbout() {
+    QMessageBox::about(m_frame, QStringLiteral("About Tarn32"),
+                       QStringLiteral("Tarn32\nA client for text-based multi-user game servers."));
+}
+
+void CMudApp::OnHelpContents() { ui().showHelp(0); }

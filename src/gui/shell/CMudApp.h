@@ -1,0 +1,112 @@
+#pragma once
+
+#include "display/WorldHost.h"
+#include "shell/CMainFrame.h"
+#include "shell/MudAppSettings.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CMudDoc;
+class CWorld;
+class Profile;
+class QtUserInterface;
+class QWidget;
+
+// The application: reads the settings, finds and opens the world list,
+// builds the main frame, handles the command line, answers the application
+// commands, and at the end saves the world list and the settings once.
+class CMudApp : public QObject, public WorldHost {
+    Q_OBJECT
+public:
+    struct Options {
+        // The words after the program name.
+        QStringList arguments;
+        // Where the world list lives; the working directory when empty.
+        std::optional<std::string> startupDirectory;
+        // The profile file; the user's configuration folder when empty.
+        std::optional<std::string> profilePath;
+        // HOMEPATH as start-up sees it (read from the environment by default).
+        std::optional<std::string> homePath;
+        // Who shows messages, plays sounds and beeps; the desktop's when null.
+        UserInterface* ui = nullptr;
+        // The start-up screen; none when null.
+        std::function<QWidget*(QWidget* owner)> splash;
+        int splashMs = 5001;
+    };
+
+    explicit CMudApp(Options options);
+    ~CMudApp() override;
+
+    // Start-up; false when the program must end.
+    bool InitInstance();
+    // Saves the world list and the settings, once, however the end came.
+    void ExitInstance();
+    // SIGTERM, SIGINT, SIGHUP and the session's end close the client the
+    // same orderly way as its Exit command.
+    void installShutdownHandlers();
+
+    CMainFrame* frame() const { return m_frame; }
+    MudAppSettings& appSettings() { return m_appSettings; }
+    const std::string& worldListPath() const { return m_worldListPath; }
+
+    // WorldHost
+    AppSettings& settings() override { return m_appSettings.settings(); }
+    UserInterface& ui() override { return *m_uiUsed; }
+    CMudDoc* document() override { return m_doc.get(); }
+    std::chrono::milliseconds retryDelay(int failedAttempts) override;
+    bool isActiveView(const CMudView* view) const override;
+    void RefreshWorldBar() override;
+    void titleChanged(CMudView* view) override;
+    void viewClosing(CMudView* view) override;
+    // Before a world window closes: the document is saved; false keeps the
+    // window open.
+    bool canCloseWorldWindow();
+
+    // The wait between connect attempts, replaceable by tests.
+    void setRetryDelay(std::function<std::chrono::milliseconds(int)> delay) {
+        m_retryDelay = std::move(delay);
+    }
+
+    // Application commands.
+    void OnNewWindow();
+    void OnFont();
+    void OnLocalEcho();
+    void OnAbout();
+    void OnHelpContents();
+    // Closes the frame and ends the event loop; used by signals and the
+    // session's end.
+    void Shutdown();
+
+    void dismissSplash();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool openWorldList();
+    void openDocument(std::unique_ptr<CMudDoc> doc);
+    std::unique_ptr<CMudDoc> makeDocument();
+    void handleCommandLine();
+    void broadcastFontChanged();
+
+    Options m_options;
+    MudAppSettings m_appSettings;
+    std::unique_ptr<Profile> m_profile;
+    std::unique_ptr<QtUserInterface> m_desktopUi;
+    UserInterface* m_uiUsed = nullptr;
+    std::unique_ptr<CMudDoc> m_doc;
+    QPointer<CMainFrame> m_frame;
+    QPointer<QWidget> m_splash;
+    QElapsedTimer m_splashShownAt;
+    std::string m_worldListPath;
+    std::function<std::chrono::milliseconds(int)> m_retryDelay;
+    bool m_saved = false;
+    bool m_exiting = false;
+};
