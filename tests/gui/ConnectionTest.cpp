@@ -1,0 +1,171 @@
+#include "WorldTestSupport.h"
+
+#include "connection/CMudSocket.h"
+#include "display/CInputEdit.h"
+#include "model/Trigger.h"
+
+#include <QSignalSpy>
+
+// A world window against a server on 127.0.0.1 that the test starts.
+class ConnectionTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestHost> host;
+    std::unique_ptr<LoopbackServer> server;
+    std::unique_ptr<CMudView> view;
+
+    std::string output() const { return OutputText(*view->output()); }
+    void connectView(const std::string& connectText = {}) {
+        CWorld* world = host->addWorld("Loop", "127.0.0.1", server->serverPort());
+        world->m_connectText = connectText;
+        view->ConnectTo(world);
+        QTRY_VERIFY_WITH_TIMEOUT(view->socket()->IsConnected(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server->clientCount(), 1, 5000);
+    }
+
+private slots:
+    void init() {
+        host = std::make_unique<TestHost>();
+        server = std::make_unique<LoopbackServer>();
+        QVERIFY(server->isListening());
+        view = std::make_unique<CMudView>(*host);
+        view->resize(640, 400);
+        view->show();
+    }
+    void cleanup() {
+        view.reset();
+        server.reset();
+        host.reset();
+    }
+
+    void numericHostConnectsWithoutLookUpAndSendsTheConnectText() {
+        host->s.m_localEcho = 1;
+        connectView("connect hero\r\nsecret");
+        const std::string port = std::to_string(server->serverPort());
+        QCOMPARE(output(), "%%% Connecting to 127.0.0.1 on port " + port + ".\n" +
+                               "%%% Connected to 127.0.0.1 on port " + port + ".\n" +
+                               "connect hero\nsecret\n");
+        QTRY_COMPARE_WITH_TIMEOUT(server->received(), std::string("connect hero\r\nsecret\n"), 5000);
+        QCOMPARE(view->GetWorldTitle(), std::string("Loop"));
+    }
+
+    void colouredTextReachesTheStore() {
+        connectView();
+        server->send("\x1b[1;31mred\x1b[0m plain\r\nnext");
+        QTRY_VERIFY_WITH_TIMEOUT(output().find("next") != std::string::npos, 5000);
+        const OutputBuffer& store = view->output()->buffer();
+        QCOMPARE(std::string(store.Line(1)), std::string("\x1b[1;31mred\x1b[0m plain"));
+        QCOMPARE(std::string(store.Line(0)), std::string("next"));
+        QVERIFY(!store.IsNewestLineComplete());
+    }
+
+    void escapeCutByAReadIsHeldBack() {
+        connectView();
+        server->send("a\x1b[3");
+        QTRY_VERIFY_WITH_TIMEOUT(output().find("a\n") != std::string::npos, 5000);
+        QVERIFY(output().find('\x1b') == std::string::npos);
+        server->send("1mb\n");
+        QTRY_COMPARE_WITH_TIMEOUT(std::string(view->output()->buffer().Line(0)),
+                                  std::string("a\x1b[31mb"), 5000);
+    }
+
+    void triggerAnswerReachesTheServerAfterTheBlock() {
+        auto* set = host->doc.FindTriggerSet("Default");
+        QVERIFY(set);
+        set->Add(std::make_shared<CTrigger>("* tells you *", "reply %1 thanks"));
+        set->Add(std::make_shared<CTrigger>("nothing here", ""));
+        connectView();
+        server->send("Bob tells you hello\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(server->received(), std::string("reply Bob thanks\n"), 5000);
+        // The echo of the answer comes after the block that caused it.
+        const std::string out = output();
+        QVERIFY(out.find("Bob tells you hello") < out.find("reply Bob thanks"));
+    }
+
+    void typedCommandIsSentWithOneLineFeed() {
+        connectView();
+        QTest::keyClicks(view->input(), "look");
+        QTest::keyClick(view->input(), Qt::Key_Return);
+        QTest::keyClick(view->input(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(server->received(), std::string("look\n\n"), 5000);
+    }
+
+    void disconnectResetsTheLinkAndShowsTheClosedLineOnce() {
+        connectView();
+        view->OnDisconnect();
+        QCOMPARE(Count(output(), "%%% Disconnected from server."), 1);
+        QVERIFY(!view->currentWorld());
+        QCOMPARE(view->GetWorldTitle(), std::string("Not Connected"));
+        QTRY_VERIFY_WITH_TIMEOUT(server->wasReset(), 5000);
+        QTest::qWait(50);
+        QCOMPARE(Count(output(), "%%% Disconnected from server."), 1);
+    }
+
+    void serverCloseShowsTheClosedLineOnceAfterItsLastWords() {
+        host->s.m_localEcho = 0;
+        connectView();
+        server->send("Bye, prompt> ");
+        server->closeClient();
+        QTRY_COMPARE_WITH_TIMEOUT(Count(output(), "%%% Disconnected from server."), 1, 5000);
+        // The unfinished prompt is ended first, so the status line has its own row.
+        QVERIFY(output().find("Bye, prompt> \n%%% Disconnected from server.\n") != std::string::npos);
+        QVERIFY(!view->currentWorld());
+        QTest::qWait(50);
+        QCOMPARE(Count(output(), "%%% Disconnected from server."), 1);
+    }
+
+    void refusedPortRetriesWithGrowingWaits() {
+        // A port that was listening a moment ago and no longer is.
+        quint16 port = 0;
+        {
+            LoopbackServer gone;
+            port = gone.serverPort();
+        }
+        CWorld* world = host->addWorld("Nowhere", "127.0.0.1", port);
+        view->ConnectTo(world);
+        QTRY_VERIFY_WITH_TIMEOUT(host->delays.size() >= 3, 5000);
+        view->OnDisconnect();
+        const std::string out = output();
+        const std::string p = std::to_string(port);
+        QVERIFY(out.find("%%% Disconnected from server.\n%%% Error Connecting: Connection refused\n"
+                         "%%% Retrying connection to 127.0.0.1 on port " + p + ".\n") !=
+                std::string::npos);
+        QCOMPARE(host->delays[0], 1);
+        QCOMPARE(host->delays[1], 2);
+        QCOMPARE(host->delays[2], 3);
+        QVERIFY(!view->currentWorld());
+        // Disconnecting ends the series.
+        const std::size_t attempts = host->delays.size();
+        QTest::qWait(100);
+        QCOMPARE(host->delays.size(), attempts);
+    }
+
+    void pauseHoldsTextBackAndResumingDeliversIt() {
+        connectView();
+        QVERIFY(!view->SetPause(true));
+        server->send("held line\r\n");
+        QTest::qWait(150);
+        QVERIFY(output().find("held line") == std::string::npos);
+        QVERIFY(view->SetPause(false));
+        QTRY_VERIFY_WITH_TIMEOUT(output().find("held line") != std::string::npos, 5000);
+    }
+
+    void unknownHostNameFailsTheLookUpWithoutRetry() {
+        CWorld* world = host->addWorld("Bad", "no-such-host.invalid", 4000);
+        view->ConnectTo(world);
+        QCOMPARE(output(), std::string("%%% Performing Asynch DNS lookup on no-such-host.invalid\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(output().find("DNS lookup of no-such-host.invalid.") !=
+                                     std::string::npos, 10000);
+        // Not found, or a resolver that cannot be reached answering "try again".
+        const std::string out = output();
+        QVERIFY(out.find("%%% Error 11001 - Host not found -in DNS lookup of") != std::string::npos ||
+                out.find("%%% Error 11002 - Try again -in DNS lookup of") != std::string::npos);
+        QVERIFY(out.find("no-such-host.invalid.\n%%% Disconnected from server.\n") !=
+                std::string::npos);
+        QVERIFY(host->delays.empty());
+        QVERIFY(!view->currentWorld());
+    }
+};
+
+QTEST_MAIN(ConnectionTest)
+#include "ConnectionTest.moc"
