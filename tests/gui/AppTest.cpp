@@ -1,0 +1,178 @@
+#include "WorldTestSupport.h"
+
+#include "display/CInputEdit.h"
+#include "persistence/File.h"
+#include "shell/CMainFrame.h"
+#include "shell/CMudApp.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <fstream>
+
+// Start-up, command line, world list location and the orderly end.
+class AppTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    FakeUserInterface ui;
+
+    std::string path(const char* name) const { return toStd(dir->filePath(name)); }
+    static std::string toStd(const QString& s) { return s.toStdString(); }
+
+    std::unique_ptr<CMudApp> makeApp(QStringList args, std::string home = {}) {
+        CMudApp::Options o;
+        o.arguments = std::move(args);
+        o.startupDirectory = path("start");
+        o.profilePath = path("cfg/tarn32.INI");
+        o.homePath = home;
+        o.ui = &ui;
+        auto app = std::make_unique<CMudApp>(std::move(o));
+        app->setRetryDelay([](int) { return std::chrono::milliseconds(0); });
+        return app;
+    }
+
+private slots:
+    void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(QDir(dir->path()).mkpath("start"));
+        QVERIFY(QDir(dir->path()).mkpath("old"));
+        ui = FakeUserInterface{};
+    }
+
+    void hostAndPortOnTheCommandLineAddsAWorldAndConnects() {
+        LoopbackServer server;
+        const QString port = QString::number(server.serverPort());
+        {
+            auto app = makeApp({"127.0.0.1", port});
+            QVERIFY(app->InitInstance());
+            QCOMPARE(ui.messages, std::vector<std::string>{
+                                      "Could not find World List, Creating new world list"});
+            CMudView* view = app->frame()->activeView();
+            QVERIFY(view);
+            QTRY_COMPARE_WITH_TIMEOUT(server.clientCount(), 1, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(view->GetWorldTitle(), std::string("127.0.0.1"), 5000);
+            QCOMPARE(app->frame()->mdiArea()->activeSubWindow()->windowTitle(), QString("127.0.0.1"));
+            QCOMPARE(app->document()->GetWorldCount(), 1);
+            // A second window numbers both.
+            app->OnNewWindow();
+            QCOMPARE(app->frame()->worldViews().size(), 2);
+            const auto subs = app->frame()->mdiArea()->subWindowList();
+            QCOMPARE(subs[0]->windowTitle(), QString("127.0.0.1:1"));
+            QCOMPARE(subs[1]->windowTitle(), QString("Not Connected:2"));
+            app->Shutdown();
+        }
+        // The added world was saved, and the next start finds it by name.
+        QVERIFY(FileExists(path("start/WorldLis.mud")));
+        QVERIFY(FileExists(path("cfg/tarn32.INI")));
+        ui = FakeUserInterface{};
+        auto again = makeApp({"127.0.0.1"});
+        QVERIFY(again->InitInstance());
+        QVERIFY(ui.messages.empty());
+        QCOMPARE(again->document()->GetWorldCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(server.clientCount(), 2, 5000);
+    }
+
+    void unknownWorldShowsTheUsageAndKeepsRunning() {
+        auto app = makeApp({"nowhere"});
+        QVERIFY(app->InitInstance());
+        QCOMPARE(ui.messages.size(), std::size_t(2));
+        QCOMPARE(ui.messages[1], std::string("Could not find world 'nowhere'\nUsage: TARN32 "
+                                             "worldname\n   or: TARN32 hostname port"));
+        QVERIFY(app->frame()->activeView());
+        QVERIFY(!app->frame()->activeView()->currentWorld());
+    }
+
+    void worldListUnderHomePathIsMovedOnce() {
+        // Make a world list in the old place.
+        {
+            auto first = makeApp({});
+            QVERIFY(first->InitInstance());
+            first->document()->SetPathName(path("old/WorldLis.mud"));
+            first->Shutdown();
+        }
+        QFile::remove(dir->filePath("start/WorldLis.mud"));
+        QVERIFY(FileExists(path("old/WorldLis.mud")));
+        ui = FakeUserInterface{};
+        {
+            auto app = makeApp({}, path("old"));
+            QVERIFY(app->InitInstance());
+            QCOMPARE(ui.messages, std::vector<std::string>{
+                                      "Moving world list data file from " + path("old/WorldLis.mud") +
+                                      " to " + path("start/WorldLis.mud")});
+            app->Shutdown();
+        }
+        QVERIFY(FileExists(path("start/WorldLis.mud")));
+        QVERIFY(FileExists(path("old/WorldLis.mud")));
+        ui = FakeUserInterface{};
+        auto next = makeApp({}, path("old"));
+        QVERIFY(next->InitInstance());
+        QVERIFY(ui.messages.empty());
+    }
+
+    void unreadableWorldListEndsStartUp() {
+        // The current version word, then the file ends where the first count should be.
+        const std::string damaged("\x09\x00\x01", 3);
+        std::ofstream(path("start/WorldLis.mud"), std::ios::binary) << damaged;
+        auto app = makeApp({});
+        QVERIFY(!app->InitInstance());
+        QVERIFY(!ui.messages.empty());
+        QCOMPARE(ui.messages.back(), "Error creating world list data file " +
+                                         path("start/WorldLis.mud") + ", aborting program.");
+        // The damaged file is left for the user, not overwritten.
+        app.reset();
+        std::ifstream in(path("start/WorldLis.mud"));
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        QCOMPARE(text, damaged);
+    }
+
+    void startUpScreenGoesOnTheFirstKeyAndTheKeyStillCounts() {
+        CMudApp::Options o;
+        o.startupDirectory = path("start");
+        o.profilePath = path("cfg/tarn32.INI");
+        o.ui = &ui;
+        QPointer<QWidget> splash;
+        o.splash = [&splash](QWidget* owner) { return splash = new QLabel("Tarn32", owner, Qt::SplashScreen); };
+        o.splashMs = 60000;
+        CMudApp app(std::move(o));
+        QVERIFY(app.InitInstance());
+        QVERIFY(splash && splash->isVisible());
+        CInputEdit* input = app.frame()->activeView()->input();
+        QTest::keyClick(input, Qt::Key_A);
+        QTRY_VERIFY_WITH_TIMEOUT(!splash || !splash->isVisible(), 2000);
+        QCOMPARE(input->text(), QString("a"));
+    }
+
+    void startUpScreenGoesByItselfAfterItsTime() {
+        CMudApp::Options o;
+        o.startupDirectory = path("start");
+        o.profilePath = path("cfg/tarn32.INI");
+        o.ui = &ui;
+        QPointer<QWidget> splash;
+        o.splash = [&splash](QWidget* owner) { return splash = new QLabel("Tarn32", owner, Qt::SplashScreen); };
+        o.splashMs = 50;
+        CMudApp app(std::move(o));
+        QVERIFY(app.InitInstance());
+        QTRY_VERIFY_WITH_TIMEOUT(!splash || !splash->isVisible(), 2000);
+    }
+
+    void terminationSignalSavesOnceAndCloses() {
+        auto app = makeApp({});
+        app->installShutdownHandlers();
+        QVERIFY(app->InitInstance());
+        QVERIFY(!FileExists(path("start/WorldLis.mud")));
+        ::raise(SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(FileExists(path("start/WorldLis.mud")), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!app->frame() || !app->frame()->isVisible(), 3000);
+        // Nothing is asked or reported on the way out: only the start-up's
+        // notice of a new world list was shown.
+        QCOMPARE(ui.messages.size(), std::size_t(1));
+        QVERIFY(FileExists(path("cfg/tarn32.INI")));
+    }
+};
+
+QTEST_MAIN(AppTest)
+#include "AppTest.moc"
