@@ -150,20 +150,44 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(output().find("held line") != std::string::npos, 5000);
     }
 
-    void unknownHostNameFailsTheLookUpWithoutRetry() {
-        CWorld* world = host->addWorld("Bad", "no-such-host.invalid", 4000);
+    void hostNameIsLookedUpThenConnectedByAddress() {
+        host->names["mud.test"] = "127.0.0.1";
+        CWorld* world = host->addWorld("Named", "mud.test", server->serverPort());
         view->ConnectTo(world);
-        QCOMPARE(output(), std::string("%%% Performing Asynch DNS lookup on no-such-host.invalid\n"));
-        QTRY_VERIFY_WITH_TIMEOUT(output().find("DNS lookup of no-such-host.invalid.") !=
-                                     std::string::npos, 10000);
-        // Not found, or a resolver that cannot be reached answering "try again".
-        const std::string out = output();
-        QVERIFY(out.find("%%% Error 11001 - Host not found -in DNS lookup of") != std::string::npos ||
-                out.find("%%% Error 11002 - Try again -in DNS lookup of") != std::string::npos);
-        QVERIFY(out.find("no-such-host.invalid.\n%%% Disconnected from server.\n") !=
-                std::string::npos);
+        QCOMPARE(output(), std::string("%%% Performing Asynch DNS lookup on mud.test\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(view->socket()->IsConnected(), 5000);
+        const std::string port = std::to_string(server->serverPort());
+        QCOMPARE(output(), "%%% Performing Asynch DNS lookup on mud.test\n"
+                           "%%% Connecting to 127.0.0.1 on port " + port + "\n" +
+                           "%%% Connected to mud.test on port " + port + ".\n");
+    }
+
+    void zeroLeadingHostGoesThroughTheLookUp() {
+        CWorld* world = host->addWorld("Zero", "0.0.0.1", 4000);
+        view->ConnectTo(world);
+        QCOMPARE(host->lookups, std::vector<std::string>{"0.0.0.1"});
+        view->OnDisconnect();
+    }
+
+    void unknownHostNameFailsTheLookUpWithoutRetry() {
+        CWorld* world = host->addWorld("Bad", "no-such-host.test", 4000);
+        view->ConnectTo(world);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->currentWorld(), 5000);
+        QCOMPARE(output(), std::string("%%% Performing Asynch DNS lookup on no-such-host.test\n"
+                                       "%%% Error 11001 - Host not found -in DNS lookup of "
+                                       "no-such-host.test.\n%%% Disconnected from server.\n"));
         QVERIFY(host->delays.empty());
-        QVERIFY(!view->currentWorld());
+    }
+
+    void lateLookUpAnswerAfterDisconnectIsIgnored() {
+        host->names["mud.test"] = "127.0.0.1";
+        CWorld* world = host->addWorld("Named", "mud.test", server->serverPort());
+        view->ConnectTo(world);
+        view->OnDisconnect();
+        QTest::qWait(50);
+        QCOMPARE(server->clientCount(), 0);
+        QVERIFY(output().find("Connecting to") == std::string::npos);
+        QCOMPARE(Count(output(), "%%% Disconnected from server."), 1);
     }
 };
 

@@ -19,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,24 @@ public:
         return std::chrono::milliseconds(0);
     }
 
+    // Answers look-ups from a table, a moment later, without asking any
+    // name server: a known name gives its address, any other "not found".
+    void lookupHost(const QString& name, QObject* context,
+                    std::function<void(const QHostInfo&)> done) override {
+        lookups.push_back(name.toStdString());
+        QHostInfo info;
+        if (auto it = names.find(name.toStdString()); it != names.end()) {
+            info.setAddresses({QHostAddress(QString::fromStdString(it->second))});
+        } else {
+            info.setError(QHostInfo::HostNotFound);
+            info.setErrorString(QStringLiteral("Host not found"));
+        }
+        QMetaObject::invokeMethod(context, [done = std::move(done), info] { done(info); },
+                                  Qt::QueuedConnection);
+    }
+
+    std::map<std::string, std::string> names;
+    std::vector<std::string> lookups;
     AppSettings s;
     FakeUserInterface fakeUi;
     CMudDoc doc;

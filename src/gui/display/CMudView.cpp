@@ -155,8 +155,8 @@ void CMudView::ConnectTo(CWorld* world) {
         m_socket->Connect(m_world->m_host, m_port);
     } else {
         const unsigned lookup = ++m_lookup;
-        QHostInfo::lookupHost(fromLatin1(m_hostText), this,
-                              [this, lookup](const QHostInfo& info) { onHostResolved(info, lookup); });
+        m_host.lookupHost(fromLatin1(m_hostText), this,
+                          [this, lookup](const QHostInfo& info) { onHostResolved(info, lookup); });
         ShowText(StatusLine::Lookup(m_hostText));
     }
 }

@@ -2,7 +2,10 @@
 
 #include "connection/ConnectionText.h"
 
+#include <QHostInfo>
+
 #include <chrono>
+#include <functional>
 
 class CMudDoc;
 class CMudView;
@@ -24,6 +27,12 @@ public:
     // The wait before connecting again after a failed attempt.
     virtual std::chrono::milliseconds retryDelay(int failedAttempts) {
         return RetryDelay(failedAttempts);
+    }
+    // Looks a host name up without blocking; `done` runs later on this
+    // thread unless `context` is gone by then.
+    virtual void lookupHost(const QString& name, QObject* context,
+                            std::function<void(const QHostInfo&)> done) {
+        QHostInfo::lookupHost(name, context, std::move(done));
     }
     // The active world window of the main frame.
     virtual bool isActiveView(const CMudView*) const { return false; }
