@@ -1,7 +1,9 @@
 #include "shell/SimpleSplash.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QVBoxLayout>
 
 QWidget* MakeSimpleSplash(QWidget* owner) {
@@ -23,5 +25,8 @@ QWidget* MakeSimpleSplash(QWidget* owner) {
     layout->addWidget(name);
     layout->addWidget(line);
     panel->adjustSize();
+    // The owner is not shown yet at start-up: centre on the screen instead.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        panel->move(screen->availableGeometry().center() - panel->rect().center());
     return panel;
 }

@@ -3,5 +3,5 @@
 #include <QWidget>
 
 // A plain start-up screen: the program's name on a framed panel, centred
-// over its owner.
+// on the screen.
 QWidget* MakeSimpleSplash(QWidget* owner);
