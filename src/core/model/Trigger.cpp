@@ -74,7 +74,7 @@ const char* TriggerMatchAt(const char* pattern, const char* s, TriggerCaptures& 
             return nullptr;
         if (*q == '*') {
             if (captures.count < TriggerCaptures::kSlots)
-                captures.slots[captures.count] = p;
+                captures.wildcardStarts[captures.count] = p;
             ++captures.count;
             p = nextWord(p);
             q = skipDelimiters(q);
@@ -122,7 +122,7 @@ bool CTrigger::Answer(const TriggerCaptures& captures, std::string& answer,
             ctx.ui.message("Invalid paramater (%) specified in trigger :" + m_name);
             return false;
         }
-        const char* w = captures.slots[n - 1];
+        const char* w = captures.wildcardStarts[n - 1];
         const char* wend = w;
         while (*wend && !isDelim(wend))
             ++wend;

@@ -14,10 +14,11 @@ struct FireContext {
 };
 
 // Where the wildcards of one match attempt began in the text. Wildcards past
-// the tenth still match but have no slot.
+// the tenth still match but have no slot. (Not named "slots": Qt defines that
+// word as a macro, and the GUI includes this header.)
 struct TriggerCaptures {
     static constexpr int kSlots = 10;
-    const char* slots[kSlots] = {};
+    const char* wildcardStarts[kSlots] = {};
     int count = 0;
 };
 
