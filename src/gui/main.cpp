@@ -1,5 +1,5 @@
 #include "shell/CMudApp.h"
-#include "shell/SimpleSplash.h"
+#include "shell/SplashWnd.h"
 
 #include <QApplication>
 
@@ -9,7 +9,12 @@ int main(int argc, char* argv[]) {
 
     CMudApp::Options options;
     options.arguments = QApplication::arguments().mid(1);
-    options.splash = MakeSimpleSplash;
+    options.splash = [](QWidget* owner) -> QWidget* {
+        auto* splash = new CSplashWnd(owner);
+        splash->setAttribute(Qt::WA_DeleteOnClose);
+        return splash;
+    };
+    options.splashMs = CSplashWnd::ShowMilliseconds;
     CMudApp app(std::move(options));
     app.installShutdownHandlers();
     if (!app.InitInstance())

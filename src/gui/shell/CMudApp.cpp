@@ -5,7 +5,12 @@
 #include "persistence/File.h"
 #include "persistence/FileError.h"
 #include "persistence/MudDoc.h"
+#include "shell/AboutDlg.h"
 #include "shell/CMainFrame.h"
+#include "shell/HelpViewer.h"
+#include "shell/SoundSettingsDlg.h"
+#include "shell/TextColorDlg.h"
+#include "shell/WrapDlg.h"
 #include "shell/CommandLine.h"
 #include "shell/Profile.h"
 #include "shell/ProfileLocation.h"
@@ -16,7 +21,6 @@
 #include <QApplication>
 #include <QFontDialog>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -40,6 +44,7 @@ CMudApp::CMudApp(Options options)
         m_uiUsed = m_options.ui;
     } else {
         m_desktopUi = std::make_unique<QtUserInterface>();
+        m_desktopUi->setHelpHandler([](int topic) { showHelp(topic); });
         m_uiUsed = m_desktopUi.get();
     }
 }
@@ -264,13 +269,55 @@ void CMudApp::broadcastFontChanged() {
         v->OnFontChanged();
 }
 
+void CMudApp::OnColor() {
+    CTextColorDlg dlg(m_frame);
+    dlg.m_foreground = settings().m_foreground;
+    dlg.m_background = settings().m_background;
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    settings().m_foreground = dlg.m_foreground;
+    settings().m_background = dlg.m_background;
+    broadcastColorsChanged();
+}
+
+void CMudApp::broadcastColorsChanged() {
+    if (!m_frame)
+        return;
+    for (CMudView* v : m_frame->worldViews())
+        v->OnColorsChanged();
+}
+
+void CMudApp::OnSoundSettings() {
+    CSoundSettingsDlg dlg(m_frame);
+    dlg.m_bellSound = settings().m_bellSound;
+    dlg.m_triggerSounds = settings().m_triggerSounds;
+    dlg.m_connectSound = settings().m_connectSound;
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    settings().m_bellSound = dlg.m_bellSound;
+    settings().m_triggerSounds = dlg.m_triggerSounds;
+    settings().m_connectSound = dlg.m_connectSound;
+}
+
+void CMudApp::OnScreenWrap() {
+    CWrapDlg dlg(m_frame);
+    dlg.m_wrapToScreen = settings().m_wrapToScreen;
+    dlg.m_wordWrap = settings().m_wordWrap;
+    dlg.m_indentWrapped = settings().m_indentWrapped;
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    settings().m_wrapToScreen = dlg.m_wrapToScreen;
+    settings().m_wordWrap = dlg.m_wordWrap;
+    settings().m_indentWrapped = dlg.m_indentWrapped;
+}
+
 void CMudApp::OnLocalEcho() {
     settings().m_localEcho = settings().m_localEcho == 0 ? 1 : 0;
 }
 
 void CMudApp::OnAbout() {
-    QMessageBox::about(m_frame, QStringLiteral("About Tarn32"),
-                       QStringLiteral("Tarn32\nA client for text-based multi-user game servers."));
+    CAboutDlg dlg(m_frame, fromLatin1(m_appSettings.StartupDirectory()));
+    dlg.exec();
 }
 
 void CMudApp::OnHelpContents() { ui().showHelp(0); }

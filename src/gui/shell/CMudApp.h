@@ -77,6 +77,9 @@ public:
     // Application commands.
     void OnNewWindow();
     void OnFont();
+    void OnColor();
+    void OnSoundSettings();
+    void OnScreenWrap();
     void OnLocalEcho();
     void OnAbout();
     void OnHelpContents();
@@ -95,6 +98,7 @@ private:
     std::unique_ptr<CMudDoc> makeDocument();
     void handleCommandLine();
     void broadcastFontChanged();
+    void broadcastColorsChanged();
 
     Options m_options;
     MudAppSettings m_appSettings;

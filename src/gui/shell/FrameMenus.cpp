@@ -65,8 +65,16 @@ void BuildDefaultMenus(CMainFrame& frame, CMudApp& app) {
     exitAct->setMenuRole(QAction::QuitRole);
 
     QMenu* options = bar->addMenu(QStringLiteral("&Options"));
+    addCommand(options, QStringLiteral("Co&lor..."),
+               QStringLiteral("Change the foreground/background color and toggle ANSI support"),
+               [&app] { app.OnColor(); });
     addCommand(options, QStringLiteral("&Font..."), QStringLiteral("Change the font for all windows"),
                [&app] { app.OnFont(); });
+    addCommand(options, QStringLiteral("Screen &Wrap..."),
+               QStringLiteral("Change wrapping options for all windows"), [&app] { app.OnScreenWrap(); });
+    addCommand(options, QStringLiteral("&Sound settings..."),
+               QStringLiteral("Options for controlling when TARN makes sounds"),
+               [&app] { app.OnSoundSettings(); });
     options->addSeparator();
     QAction* echoAct = addCommand(
         options, QStringLiteral("Local &Echo"),
