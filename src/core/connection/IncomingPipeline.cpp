@@ -1,0 +1,71 @@
+#include "connection/IncomingPipeline.h"
+
+#include "connection/TextBuffer.h"
+#include "connection/TextOutput.h"
+#include "model/Trigger.h"
+#include "model/World.h"
+#include "persistence/MudDoc.h"
+
+#include <algorithm>
+
+namespace {
+
+// Servers send zero bytes (a telnet CR is followed by one). A zero in the
+// trigger text would end it for every trigger, and a zero in the log would
+// end the line there for any reader, so neither keeps them; the output
+// drops them as control characters anyway.
+void DropZeros(std::string& text) { text.erase(std::remove(text.begin(), text.end(), '\0'), text.end()); }
+
+} // namespace
+
+IncomingPipeline::IncomingPipeline(TextOutput& output, StripFunction strip)
+    : m_output(output), m_strip(strip) {}
+
+std::string IncomingPipeline::TriggerText(std::string_view block) const {
+    std::string text(kTextBufferSize, '\0');
+    std::size_t used = 0;
+    const OutputSink& output = m_output.Output();
+    if (!output.IsNewestLineComplete()) {
+        const std::string newest = output.NewestLine();
+        used = m_strip(text.data(), newest, 0, kMaxTextLength);
+    }
+    used += m_strip(text.data() + used, block, 0, kMaxTextLength - used);
+    text.resize(used);
+    DropZeros(text);
+    return text;
+}
+
+std::string IncomingPipeline::LogText(std::string_view block) const {
+    std::string text(block.size() + 1, '\0');
+    text.resize(m_strip(text.data(), block, 0, block.size()));
+    DropZeros(text);
+    return text;
+}
+
+std::string IncomingPipeline::ShowAndLog(std::string_view block) {
+    block = CutToBuffer(block);
+    // The newest line is read before the block continues it.
+    std::string triggerText = TriggerText(block);
+    m_output.Output().AddText(block);
+    if (m_output.IsLogging())
+        m_output.WriteLog(LogText(block));
+    return triggerText;
+}
+
+std::vector<std::string> IncomingPipeline::HandleBlock(std::string_view block,
+                                                       const CTriggerArray* triggers,
+                                                       FireContext& ctx) {
+    const std::string triggerText = ShowAndLog(block);
+    if (!triggers)
+        return {};
+    return m_triggers.Fire(*triggers, triggerText.c_str(), ctx);
+}
+
+std::vector<std::string> IncomingPipeline::HandleBlock(std::string_view block, const CMudDoc& doc,
+                                                       const CWorld* world, FireContext& ctx) {
+    const std::string triggerText = ShowAndLog(block);
+    const CTriggerArray* triggers = world ? doc.FindTriggerSet(world->m_triggerSet) : nullptr;
+    if (!triggers)
+        return {};
+    return m_triggers.Fire(*triggers, triggerText.c_str(), ctx);
+}

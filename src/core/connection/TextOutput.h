@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class UserInterface;
+
+// Where a world window's log goes while logging is on. WriteLog writes the
+// text unchanged and throws CFileException when the file refuses it.
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    virtual void WriteLog(std::string_view text) = 0;
+};
+
+// The scroll-back store of a world window, as the text pipelines see it.
+class OutputSink {
+public:
+    virtual ~OutputSink() = default;
+    // Shows a text: escape sequences, wrapping, the line store (AddText).
+    virtual void AddText(std::string_view text) = 0;
+    virtual bool IsNewestLineComplete() const = 0;
+    // The newest stored line, colour sequences included.
+    virtual std::string NewestLine() const = 0;
+};
+
+// The world window's local output: every status line, echo, speedwalk report
+// and paste echo goes to the log (while logging is on) and then to the store.
+class TextOutput {
+public:
+    TextOutput(OutputSink& output, UserInterface& ui) : m_output(output), m_ui(ui) {}
+
+    // The log to write to; null while logging is off.
+    void SetLog(LogSink* log) { m_log = log; }
+    LogSink* Log() const { return m_log; }
+    bool IsLogging() const { return m_log != nullptr; }
+    OutputSink& Output() const { return m_output; }
+
+    // Shows an already formatted text, cut to one text buffer.
+    void ShowText(std::string_view text);
+    // Formats a fixed format printf-style (see FormatText), then shows it.
+    [[gnu::format(printf, 2, 3)]] void ShowFormat(const char* format, ...);
+
+    // Writes a text to the log when logging is on. A write error is reported
+    // with a message box; logging stays on and the next text tries again.
+    void WriteLog(std::string_view text);
+
+private:
+    OutputSink& m_output;
+    UserInterface& m_ui;
+    LogSink* m_log = nullptr;
+};
