@@ -2,6 +2,7 @@
 #include "TextSinks.h"
 
 #include "connection/IncomingPipeline.h"
+#include "connection/StoreOutput.h"
 #include "connection/TextBuffer.h"
 #include "connection/TextOutput.h"
 #include "model/Trigger.h"
@@ -10,28 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 
 namespace {
-
-// Stands in for the escape grammar: removes ESC [ digits m only.
-std::size_t StripColours(char* dest, std::string_view src, std::size_t, std::size_t max) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < src.size() && n < max; ++i) {
-        if (src[i] == '\x1b' && i + 1 < src.size() && src[i + 1] == '[') {
-            std::size_t j = i + 2;
-            while (j < src.size() && std::isdigit(static_cast<unsigned char>(src[j])))
-                ++j;
-            if (j < src.size() && src[j] == 'm') {
-                i = j;
-                continue;
-            }
-        }
-        dest[n++] = src[i];
-    }
-    dest[n] = '\0';
-    return n;
-}
 
 class IncomingPipelineTest : public ::testing::Test {
 protected:
@@ -55,15 +36,18 @@ protected:
     RecordingOutput output;
     RecordingLog log;
     TextOutput text{output, ui};
-    IncomingPipeline pipeline{text, StripColours};
+    IncomingPipeline pipeline{text};
     FireContext ctx{ui, true};
 };
 
 TEST_F(IncomingPipelineTest, TriggerTextStartsWithTheIncompleteNewestLine) {
     EXPECT_EQ(pipeline.TriggerText("gry.\r\n"), "gry.\r\n");
     output.newestComplete = false;
-    output.newest = "You are \x1b[31mhun";
-    EXPECT_EQ(pipeline.TriggerText("gry.\x1b[0m\r\n"), "You are hungry.\r\n");
+    output.newest = "You are \x1b[1;31mhun";
+    // Escape sequences go, every other byte stays: a lone ESC, control
+    // characters, bytes of 0x80 and above.
+    EXPECT_EQ(pipeline.TriggerText("gry.\x1b[0m\x1b[2J\x1b[10;5H\x1bQ\a\xff\r\n"),
+              "You are hungry.\x1bQ\a\xff\r\n");
 }
 
 TEST_F(IncomingPipelineTest, TriggerTextIsCutAtTheBuffer) {
@@ -147,6 +131,40 @@ TEST_F(IncomingPipelineTest, ASetGivenDirectly) {
     set.Add(std::make_unique<CTrigger>("*", "%1"));
     EXPECT_EQ(pipeline.HandleBlock("a b", &set, ctx), std::vector<std::string>{"ab"});
     EXPECT_TRUE(pipeline.HandleBlock("a b", nullptr, ctx).empty());
+}
+
+// The same road with the real line store: what the store keeps of a line
+// cut by a read is what the triggers see again.
+class IncomingWithStoreTest : public ::testing::Test {
+protected:
+    FakeUserInterface ui;
+    StoreOutput store;
+    RecordingLog log;
+    TextOutput text{store, ui};
+    IncomingPipeline pipeline{text};
+    FireContext ctx{ui, true};
+    CTriggerArray set;
+};
+
+TEST_F(IncomingWithStoreTest, ALineInTwoBlocksIsLoggedOnceAndTestedWhole) {
+    set.Add(std::make_unique<CTrigger>("you are hungry", "eat"));
+    set.Add(std::make_unique<CTrigger>("you", "me")); // matches the first part: fires twice
+    text.SetLog(&log);
+    EXPECT_EQ(pipeline.HandleBlock("\x1b[33mYou are hun", &set, ctx),
+              std::vector<std::string>{"me"});
+    EXPECT_EQ(pipeline.HandleBlock("gry.\r\n", &set, ctx), (std::vector<std::string>{"eat", "me"}));
+    EXPECT_EQ(log.written, "You are hungry.\r\n");
+    ASSERT_EQ(store.Buffer().LineCount(), 1);
+    EXPECT_EQ(store.Buffer().Line(0), "\x1b[33mYou are hungry.");
+    EXPECT_TRUE(store.IsNewestLineComplete());
+    // A complete newest line is not put in front again.
+    EXPECT_EQ(pipeline.TriggerText("next"), "next");
+}
+
+TEST_F(IncomingWithStoreTest, OnlyTheLastWrappedRowOfAnIncompleteLineIsRepeated) {
+    const std::string longLine(100, 'x');
+    pipeline.HandleBlock(longLine, &set, ctx); // 80 + 20 columns, the 20 incomplete
+    EXPECT_EQ(pipeline.TriggerText("y"), std::string(20, 'x') + "y");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "connection/TextBuffer.h"
 #include "connection/TextOutput.h"
+#include "display/Escape.h"
 #include "model/Trigger.h"
 #include "model/World.h"
 #include "persistence/MudDoc.h"
@@ -18,18 +19,15 @@ void DropZeros(std::string& text) { text.erase(std::remove(text.begin(), text.en
 
 } // namespace
 
-IncomingPipeline::IncomingPipeline(TextOutput& output, StripFunction strip)
-    : m_output(output), m_strip(strip) {}
-
 std::string IncomingPipeline::TriggerText(std::string_view block) const {
     std::string text(kTextBufferSize, '\0');
     std::size_t used = 0;
     const OutputSink& output = m_output.Output();
     if (!output.IsNewestLineComplete()) {
         const std::string newest = output.NewestLine();
-        used = m_strip(text.data(), newest, 0, kMaxTextLength);
+        used = StripEscapes(text.data(), newest, 0, kMaxTextLength);
     }
-    used += m_strip(text.data() + used, block, 0, kMaxTextLength - used);
+    used += StripEscapes(text.data() + used, block, 0, kMaxTextLength - used);
     text.resize(used);
     DropZeros(text);
     return text;
@@ -37,7 +35,7 @@ std::string IncomingPipeline::TriggerText(std::string_view block) const {
 
 std::string IncomingPipeline::LogText(std::string_view block) const {
     std::string text(block.size() + 1, '\0');
-    text.resize(m_strip(text.data(), block, 0, block.size()));
+    text.resize(StripEscapes(text.data(), block, 0, block.size()));
     DropZeros(text);
     return text;
 }

@@ -2,7 +2,6 @@
 
 #include "connection/TriggerRunner.h"
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,16 +12,11 @@ class CWorld;
 class TextOutput;
 struct FireContext;
 
-// Copies src without its escape sequences into dest (max bytes and a
-// terminator) and returns the count copied; the shared escape grammar.
-using StripFunction = std::size_t (*)(char* dest, std::string_view src, std::size_t skip,
-                                      std::size_t max);
-
 // The world window's handling of one received block: the trigger text, the
 // output, the log and the triggers.
 class IncomingPipeline {
 public:
-    IncomingPipeline(TextOutput& output, StripFunction strip);
+    explicit IncomingPipeline(TextOutput& output) : m_output(output) {}
 
     // Shows the block, logs it without its escape sequences, and fires the
     // triggers (null: the world has no trigger set, or there is no world)
@@ -47,6 +41,5 @@ private:
     std::string ShowAndLog(std::string_view block);
 
     TextOutput& m_output;
-    StripFunction m_strip;
     TriggerRunner m_triggers;
 };

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# tarnctl receive: socket reads into posted blocks with the escape hold-back.
+set -u
+tarnctl=$1
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+failures=0
+check() { # name, condition result
+  if [ "$2" -eq 0 ]; then echo "ok   $1"; else echo "FAIL $1"; failures=$((failures + 1)); fi
+}
+# expect NAME INPUT EXPECTED-JSON: runs receive and compares the parsed output
+expect() {
+  printf '%s' "$2" | "$tarnctl" receive > "$dir/out.json" 2> "$dir/err"
+  local rc=$?
+  python3 - "$dir/out.json" "$3" <<'PY'
+import json, sys
+got = json.load(open(sys.argv[1], encoding="utf-8"))
+want = json.loads(sys.argv[2])
+if got != want:
+    print("  got: ", json.dumps(got))
+    print("  want:", json.dumps(want))
+    sys.exit(1)
+PY
+  local same=$?
+  check "$1" "$( [ $rc -eq 0 ] && [ $same -eq 0 ]; echo $? )"
+}
+
+expect "a colour sequence cut by a read is completed by the next" \
+  '{"reads":["abc\u001b[3","1mred\n"]}' \
+  '{"blocks":["abc","\u001b[31mred\n"]}'
+expect "a lone ESC and ESC [ with separators are held" \
+  '{"reads":["a\u001b","[1;","31mb","c\u001b[","m"]}' \
+  '{"blocks":["a","","\u001b[1;31mb","c","\u001b[m"]}'
+expect "three digits or other forms pass unchanged" \
+  '{"reads":["x\u001b[100","y\u001b(","z\u001b#"]}' \
+  '{"blocks":["x\u001b[100","y\u001b(","z\u001b#"]}'
+expect "a closed read posts nothing and drops the held piece" \
+  '{"reads":["a\u001b[","","b"]}' \
+  '{"blocks":["a","b"]}'
+expect "8-bit bytes pass as Latin-1" \
+  '{"reads":["\u00ff\u00fb\u0001caf\u00e9"]}' \
+  '{"blocks":["\u00ff\u00fb\u0001caf\u00e9"]}'
+
+python3 -c "import json; print(json.dumps({'reads': ['a' * 40000]}))" \
+  | "$tarnctl" receive > "$dir/out.json"
+python3 - "$dir/out.json" <<'PY'
+import json, sys
+blocks = json.load(open(sys.argv[1]))["blocks"]
+assert [len(b) for b in blocks] == [32717, 40000 - 32717], [len(b) for b in blocks]
+PY
+check "a read takes at most 32717 bytes, the rest comes next" $?
+
+printf '{"reads":"abc"}' | "$tarnctl" receive > "$dir/out" 2> "$dir/err"
+check "reads not an array exits 1" "$( [ $? -eq 1 ]; echo $? )"
+grep -q "reads must be an array" "$dir/err"
+check "reads not an array is explained" $?
+printf 'not json' | "$tarnctl" receive > /dev/null 2> "$dir/err"
+check "malformed JSON exits 1" "$( [ $? -eq 1 ]; echo $? )"
+
+echo "$failures failed"
+[ "$failures" -eq 0 ]
