@@ -48,10 +48,10 @@ std::size_t TotalBytes(const std::vector<std::string>& reads) {
 std::unique_ptr<CTriggerArray> MakeTriggers(int count) {
     using namespace mudcorpus;
     static const char* const common[][2] = {{"* tells you *", "reply %2"},
-                                           {"* bite * you", "flee"},
-                                           {"Your slash MASSACRE *", "cheer %1"},
-                                           {"Welcome back", "look"},
-                                           {"Exits north east south", ""}};
+                                            {"* bite * you", "flee"},
+                                            {"Your slash MASSACRE *", "cheer %1"},
+                                            {"Welcome back", "look"},
+                                            {"Exits north east south", ""}};
     auto set = std::make_unique<CTriggerArray>("Bench");
     Random rnd(7);
     for (int i = 0; i < count; ++i) {
@@ -98,7 +98,12 @@ void BM_ReceivedText(benchmark::State& state) {
     state.counters["answers/pass"] =
         static_cast<double>(answers) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_ReceivedText)->ArgName("triggers")->Arg(0)->Arg(10)->Arg(100)->Arg(1000)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_ReceivedText)
+    ->ArgName("triggers")
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

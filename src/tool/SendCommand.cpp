@@ -41,7 +41,8 @@ std::optional<Set> ReadSet(const json& in, const char* key, const char* nameKey)
     for (const json& entry : ArrayField(in, key)) {
         if (!entry.is_object())
             throw JsonError(std::string(key) + " must hold objects");
-        set.Add(std::make_unique<Item>(StringField(entry, nameKey, ""), StringField(entry, "text", "")));
+        set.Add(std::make_unique<Item>(StringField(entry, nameKey, ""),
+                                       StringField(entry, "text", "")));
     }
     return set;
 }

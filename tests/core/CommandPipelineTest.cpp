@@ -76,7 +76,9 @@ TEST_F(CommandPipelineTest, ExamplesAndSpeedwalkReading) {
         // Stacking ran first: the line feed and the command after it are
         // read as directions. atoi skips the line feed before the 3, but the
         // read position stays on it.
-        {"#n;look", "north\n\n", {Report('\n'), Report('l'), Report('o'), Report('o'), Report('k')}},
+        {"#n;look",
+         "north\n\n",
+         {Report('\n'), Report('l'), Report('o'), Report('o'), Report('k')}},
         {"#2n;3s", "north\nnorth\nsouth\nsouth\nsouth\n\n", {Report('\n')}},
         {"look;#n", "look\n#n\n", {}},
         // The prefix compares without regard to case, the directions too.
@@ -147,12 +149,10 @@ TEST_F(CommandPipelineTest, AliasesFirstMatchOnlyAndOnce) {
         const char* command;
         const char* sent;
     } cases[] = {
-        {"k orc", "kill orc\n"},   // not translated again by "kill"
-        {"K", "kill\n"},
-        {"kill orc", "slay orc\n"},
-        {"kobold", "kobold\n"},
-        {"k\torc", "k\torc\n"},
-        {"ls", "look\nscore\n"},   // the alias's own stacking character splits
+        {"k orc", "kill orc\n"}, // not translated again by "kill"
+        {"K", "kill\n"},         {"kill orc", "slay orc\n"}, {"kobold", "kobold\n"},
+        {"k\torc", "k\torc\n"},  {"ls", "look\nscore\n"}, // the alias's own stacking character
+                                                          // splits
         {"ls;k", "ls\nk\n"}, // aliases come before stacking: "ls;k" is no alias word
     };
     for (const auto& c : cases) {

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 class IncomingPipelineTest : public ::testing::Test {
@@ -112,7 +111,8 @@ TEST_F(IncomingPipelineTest, LogWriteErrorIsReportedAndTheBlockStillHandled) {
     text.SetLog(&log);
     log.failures = 1;
     EXPECT_EQ(Handle("hello\n", &world), std::vector<std::string>{"wave"});
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"Error writing to log file:\nThe disk is full."});
+    EXPECT_EQ(ui.messages,
+              std::vector<std::string>{"Error writing to log file:\nThe disk is full."});
     EXPECT_EQ(output.added.size(), 1u);
     Handle("next\n", &world);
     EXPECT_EQ(log.written, "next\n"); // logging stayed on

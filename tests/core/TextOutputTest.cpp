@@ -28,7 +28,8 @@ TEST_F(TextOutputTest, LogsWhatItShowsInOrder) {
     text.ShowText("look\n");
     text.ShowFormat("%%%%%% Disconnected from server.\n");
     EXPECT_EQ(log.written, "look\n%%% Disconnected from server.\n");
-    EXPECT_EQ(output.added, (std::vector<std::string>{"look\n", "%%% Disconnected from server.\n"}));
+    EXPECT_EQ(output.added,
+              (std::vector<std::string>{"look\n", "%%% Disconnected from server.\n"}));
 }
 
 TEST_F(TextOutputTest, WriteErrorIsReportedEachTimeAndLoggingStaysOn) {
@@ -38,8 +39,9 @@ TEST_F(TextOutputTest, WriteErrorIsReportedEachTimeAndLoggingStaysOn) {
     log.cause = FileAccessDenied;
     text.ShowText("two\n");
     text.ShowText("three\n");
-    EXPECT_EQ(ui.messages, (std::vector<std::string>{"Error writing to log file:\nThe disk is full.",
-                                                     "Error writing to log file:\nThe File could not be accessed."}));
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{
+                               "Error writing to log file:\nThe disk is full.",
+                               "Error writing to log file:\nThe File could not be accessed."}));
     // Failed writes still show; logging goes on with the next text.
     EXPECT_EQ(output.added.size(), 3u);
     EXPECT_TRUE(text.IsLogging());

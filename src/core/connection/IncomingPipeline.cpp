@@ -15,7 +15,9 @@ namespace {
 // trigger text would end it for every trigger, and a zero in the log would
 // end the line there for any reader, so neither keeps them; the output
 // drops them as control characters anyway.
-void DropZeros(std::string& text) { text.erase(std::remove(text.begin(), text.end(), '\0'), text.end()); }
+void DropZeros(std::string& text) {
+    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+}
 
 } // namespace
 
