@@ -2,6 +2,7 @@
 
 #include "connection/CMudSocket.h"
 #include "display/CInputEdit.h"
+#include "model/Rules.h"
 #include "model/Trigger.h"
 
 #include <QSignalSpy>
@@ -88,6 +89,30 @@ private slots:
         QTest::keyClick(view->input(), Qt::Key_Return);
         QTest::keyClick(view->input(), Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(server->received(), std::string("look\n\n"), 5000);
+    }
+
+    void aliasesStackingAndSpeedwalksReachTheServerAsBytes() {
+        auto* aliases = host->doc.FindAliasSet("Default");
+        QVERIFY(aliases);
+        aliases->Add(std::make_shared<CAlias>("k", "kill"));
+        host->doc.m_speedWalkEnabled = 1;
+        host->doc.m_speedWalkPrefix = "#";
+        host->doc.m_stackingEnabled = 1;
+        host->doc.m_stackingChar = ";";
+        host->s.m_localEcho = 1;
+        connectView();
+        QTest::keyClicks(view->input(), "k orc;look");
+        QTest::keyClick(view->input(), Qt::Key_Return);
+        QTest::keyClicks(view->input(), "#2nu");
+        QTest::keyClick(view->input(), Qt::Key_Return);
+        // A speedwalk ends with its own line feed, so an empty line follows.
+        const std::string typed = "kill orc\nlook\nNorth\nNorth\nUp\n\n";
+        QTRY_COMPARE_WITH_TIMEOUT(server->received(), typed, 5000);
+        // A trigger answer goes through the same pipeline.
+        host->doc.FindTriggerSet("Default")->Add(std::make_shared<CTrigger>("* attacks you", "k %1"));
+        server->send("goblin attacks you\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(server->received(), typed + "kill goblin\n", 5000);
+        QVERIFY(output().find("kill goblin") != std::string::npos);
     }
 
     void disconnectResetsTheLinkAndShowsTheClosedLineOnce() {

@@ -9,7 +9,10 @@
 #include "display/DisplayFont.h"
 #include "display/WorldHost.h"
 #include "display/WorldLayout.h"
-#include "display/WorldPipeline.h"
+#include "connection/CommandPipeline.h"
+#include "connection/IncomingPipeline.h"
+#include "connection/TextOutput.h"
+#include "persistence/MudDoc.h"
 #include "persistence/MudDoc.h"
 #include "shell/AppSettings.h"
 #include "shell/QtUserInterface.h"
@@ -19,17 +22,14 @@
 #include <QHostInfo>
 #include <QResizeEvent>
 
-namespace {
-// Local output travels in one text buffer.
-constexpr std::size_t kMaxText = 32766;
-} // namespace
-
 CMudView::CMudView(WorldHost& host, QWidget* parent) : QWidget(parent), m_host(host) {
     const AppSettings& settings = host.settings();
     m_output = new COutputWnd(settings, host.ui(), this);
     m_status = new CStatusLineWnd(this);
     m_status->SetColour(settings.m_foreground);
     m_socket = new CMudSocket(this);
+    m_text = std::make_unique<TextOutput>(*m_output, host.ui());
+    m_incoming = std::make_unique<IncomingPipeline>(*m_text);
     m_socket->SetOwner({
         [this](int error) { onSocketConnected(error); },
         [this](int error) { onSocketClosed(error); },
@@ -100,11 +100,7 @@ void CMudView::OnColorsChanged() {
     m_status->SetColour(m_host.settings().m_foreground);
 }
 
-void CMudView::ShowText(std::string text) {
-    if (text.size() > kMaxText)
-        text.resize(kMaxText);
-    m_output->AddText(text);
-}
+void CMudView::ShowText(std::string text) { m_text->ShowText(text); }
 
 std::string CMudView::GetWorldTitle() const {
     return WorldTitle(m_socket->IsConnected(), m_worldName);
@@ -246,10 +242,13 @@ void CMudView::OnDisconnect() {
 }
 
 void CMudView::onSocketData(std::string block) {
-    const std::string triggerText = TriggerText(m_output->buffer(), block);
-    m_output->AddText(block);
     FireContext context{m_host.ui(), m_host.settings().m_triggerSounds != 0};
-    for (std::string& answer : FireTriggers(m_host.document(), m_world.get(), triggerText, context))
+    std::vector<std::string> answers;
+    if (const CMudDoc* doc = m_host.document())
+        answers = m_incoming->HandleBlock(block, *doc, m_world.get(), context);
+    else
+        answers = m_incoming->HandleBlock(block, nullptr, context);
+    for (const std::string& answer : answers)
         postCommand(answer);
     if (!m_host.isActiveView(this) && m_activity == 0)
         m_activity = 1;
@@ -262,9 +261,18 @@ void CMudView::postCommand(const std::string& command) {
 }
 
 void CMudView::OnSendCommand(const QString& command) {
-    const OutgoingText out =
-        PrepareCommand(toLatin1(command), m_world.get(), m_host.document(), m_host.settings());
-    if (!out.show.empty())
-        ShowText(out.show);
-    m_socket->SendFormat(out.send);
+    const bool echo = m_host.settings().m_localEcho != 0;
+    const bool connected = m_socket->IsConnected();
+    CommandContext context;
+    if (const CMudDoc* doc = m_host.document()) {
+        context = CommandContextFor(*doc, m_world.get(), echo, connected);
+    } else {
+        context.localEcho = echo;
+        context.connected = connected;
+    }
+    const CommandOutcome out = RunCommand(toLatin1(command), context);
+    for (const std::string& text : out.shown)
+        ShowText(text);
+    if (!out.queued.empty())
+        m_socket->SendFormat(out.queued);
 }

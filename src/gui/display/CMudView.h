@@ -9,6 +9,8 @@
 #include <string>
 
 class CInputEdit;
+class IncomingPipeline;
+class TextOutput;
 class CMudSocket;
 class COutputWnd;
 class CStatusLineWnd;
@@ -79,6 +81,10 @@ private:
     CStatusLineWnd* m_status = nullptr;
     CInputEdit* m_input = nullptr;
     CMudSocket* m_socket = nullptr;
+    // The text pipelines: every shown text goes through m_text (log, then
+    // output); received blocks through m_incoming (output, log, triggers).
+    std::unique_ptr<TextOutput> m_text;
+    std::unique_ptr<IncomingPipeline> m_incoming;
 
     std::shared_ptr<CWorld> m_world;
     std::string m_hostText;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connection/TextOutput.h"
 #include "display/Colours.h"
 #include "display/OutputBuffer.h"
 #include "display/Selection.h"
@@ -15,7 +16,7 @@ class UserInterface;
 // The scroll-back of a world window on screen: paints the stored lines in
 // their colours on a fixed grid, scrolls over the 500 lines with a 0-500
 // scroll bar, and copies what the mouse selects to the clipboard.
-class COutputWnd : public QAbstractScrollArea {
+class COutputWnd : public QAbstractScrollArea, public OutputSink {
     Q_OBJECT
 public:
     // The scroll codes of the scroll bar and of Page Up / Page Down.
@@ -41,7 +42,11 @@ public:
     int Offset() const { return m_offset; }
 
     // Appends text and brings the screen up to date at once.
-    void AddText(std::string_view text);
+    void AddText(std::string_view text) override;
+    bool IsNewestLineComplete() const override { return m_buffer.IsNewestLineComplete(); }
+    std::string NewestLine() const override {
+        return m_buffer.LineCount() > 0 ? std::string(m_buffer.Line(0)) : std::string();
+    }
     void EndLine() { m_buffer.EndLine(); }
     const OutputBuffer& buffer() const { return m_buffer; }
 
