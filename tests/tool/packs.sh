@@ -1,14 +1,7 @@
 #!/usr/bin/env bash
 # tarnctl pack export / pack import: a round trip through a world list, the
 # client's messages, refusals and exit codes.
-set -u
-tarnctl=$1
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-failures=0
-check() { # name, condition result
-  if [ "$2" -eq 0 ]; then echo "ok   $1"; else echo "FAIL $1"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/common.bash" "$1"
 
 mkdir -p "$dir/src" "$dir/Sounds"
 head -c 100000 /dev/urandom > "$dir/src/roar.wav"
@@ -73,5 +66,4 @@ check "refused imports leave the world list as it was" $?
 "$tarnctl" pack import "$dir/w.mud" "$dir/c.tpk" >/dev/null 2>&1
 check "missing argument exits 2" "$( [ $? -eq 2 ]; echo $? )"
 
-echo "$failures failed"
-[ "$failures" -eq 0 ]
+finish

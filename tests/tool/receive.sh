@@ -1,29 +1,7 @@
 #!/usr/bin/env bash
 # tarnctl receive: socket reads into posted blocks with the escape hold-back.
-set -u
-tarnctl=$1
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-failures=0
-check() { # name, condition result
-  if [ "$2" -eq 0 ]; then echo "ok   $1"; else echo "FAIL $1"; failures=$((failures + 1)); fi
-}
-# expect NAME INPUT EXPECTED-JSON: runs receive and compares the parsed output
-expect() {
-  printf '%s' "$2" | "$tarnctl" receive > "$dir/out.json" 2> "$dir/err"
-  local rc=$?
-  python3 - "$dir/out.json" "$3" <<'PY'
-import json, sys
-got = json.load(open(sys.argv[1], encoding="utf-8"))
-want = json.loads(sys.argv[2])
-if got != want:
-    print("  got: ", json.dumps(got))
-    print("  want:", json.dumps(want))
-    sys.exit(1)
-PY
-  local same=$?
-  check "$1" "$( [ $rc -eq 0 ] && [ $same -eq 0 ]; echo $? )"
-}
+source "$(dirname "$0")/common.bash" "$1"
+expect() { expect_json receive "$@"; }
 
 expect "a colour sequence cut by a read is completed by the next" \
   '{"reads":["abc\u001b[3","1mred\n"]}' \
@@ -57,5 +35,4 @@ check "reads not an array is explained" $?
 printf 'not json' | "$tarnctl" receive > /dev/null 2> "$dir/err"
 check "malformed JSON exits 1" "$( [ $? -eq 1 ]; echo $? )"
 
-echo "$failures failed"
-[ "$failures" -eq 0 ]
+finish

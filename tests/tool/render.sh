@@ -1,29 +1,7 @@
 #!/usr/bin/env bash
 # tarnctl render: blocks of server text into stored lines.
-set -u
-tarnctl=$1
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-failures=0
-check() { # name, condition result
-  if [ "$2" -eq 0 ]; then echo "ok   $1"; else echo "FAIL $1"; failures=$((failures + 1)); fi
-}
-# expect NAME INPUT EXPECTED-JSON: runs render and compares the parsed output
-expect() {
-  printf '%s' "$2" | "$tarnctl" render > "$dir/out.json" 2> "$dir/err"
-  local rc=$?
-  python3 - "$dir/out.json" "$3" <<'PY'
-import json, sys
-got = json.load(open(sys.argv[1], encoding="utf-8"))
-want = json.loads(sys.argv[2])
-if got != want:
-    print("  got: ", json.dumps(got))
-    print("  want:", json.dumps(want))
-    sys.exit(1)
-PY
-  local same=$?
-  check "$1" "$( [ $rc -eq 0 ] && [ $same -eq 0 ]; echo $? )"
-}
+source "$(dirname "$0")/common.bash" "$1"
+expect() { expect_json render "$@"; }
 
 expect "colour sequences stay, line ends end lines" \
   '{"blocks":["\u001b[1;31mhello\r\n","abc\n\r","x\r\n\r\n"]}' \
@@ -71,5 +49,4 @@ check "zero columns exits 1" "$( [ $? -eq 1 ]; echo $? )"
 printf '{"blocks":[1]}' | "$tarnctl" render > /dev/null 2> "$dir/err"
 check "a block that is not a string exits 1" "$( [ $? -eq 1 ]; echo $? )"
 
-echo "$failures failed"
-[ "$failures" -eq 0 ]
+finish

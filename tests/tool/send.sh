@@ -1,29 +1,7 @@
 #!/usr/bin/env bash
 # tarnctl send: the outgoing pipeline from the command line.
-set -u
-tarnctl=$1
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-failures=0
-check() { # name, condition result
-  if [ "$2" -eq 0 ]; then echo "ok   $1"; else echo "FAIL $1"; failures=$((failures + 1)); fi
-}
-# expect NAME INPUT EXPECTED-JSON: runs send and compares the parsed output
-expect() {
-  printf '%s' "$2" | "$tarnctl" send > "$dir/out.json" 2> "$dir/err"
-  local rc=$?
-  python3 - "$dir/out.json" "$3" <<'PY'
-import json, sys
-got = json.load(open(sys.argv[1], encoding="utf-8"))
-want = json.loads(sys.argv[2])
-if got != want:
-    print("  got: ", json.dumps(got))
-    print("  want:", json.dumps(want))
-    sys.exit(1)
-PY
-  local same=$?
-  check "$1" "$( [ $rc -eq 0 ] && [ $same -eq 0 ]; echo $? )"
-}
+source "$(dirname "$0")/common.bash" "$1"
+expect() { expect_json send "$@"; }
 
 walks='"stackingEnabled":1,"stackingChar":";","speedWalkEnabled":1,"speedWalkPrefix":"#",
        "speedWalks":[{"key":"n","text":"north"},{"key":"s","text":"south"}]'
@@ -72,5 +50,4 @@ check "commands not an array exits 1" "$( [ $? -eq 1 ]; echo $? )"
 "$tarnctl" send extra < /dev/null > /dev/null 2>&1
 check "extra arguments exit 2" "$( [ $? -eq 2 ]; echo $? )"
 
-echo "$failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -1,14 +1,7 @@
 #!/usr/bin/env bash
 # tarnctl dump / build / fire from the command line: round trips, messages,
 # exit codes.
-set -u
-tarnctl=$1
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-failures=0
-check() { # name, condition result
-  if [ "$2" -eq 0 ]; then echo "ok   $1"; else echo "FAIL $1"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/common.bash" "$1"
 
 # build then dump gives back what went in, 8-bit bytes as Latin-1 characters
 cat > "$dir/in.json" <<'JSON'
@@ -98,5 +91,4 @@ check "command help" $?
 "$tarnctl" --help | grep -q "fire"
 check "overview lists the commands" $?
 
-echo "$failures failed"
-[ "$failures" -eq 0 ]
+finish
