@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -87,6 +88,27 @@ public:
         };
     }
 
+    // A script from short words, handy in test tables: "enter", "escape",
+    // "type:TEXT", "fill:KEY|TEXT", "click:BUTTON".
+    static Action fromSpec(const QString& spec) {
+        if (spec == QStringLiteral("enter"))
+            return enter();
+        if (spec == QStringLiteral("escape"))
+            return escape();
+        if (spec.startsWith(QStringLiteral("type:")))
+            return type(spec.mid(5));
+        if (spec.startsWith(QStringLiteral("fill:")))
+            return fill(spec.mid(5).split(QLatin1Char('|')));
+        if (spec.startsWith(QStringLiteral("click:")))
+            return click(spec.mid(6));
+        qFatal("unknown modal script word: %s", qPrintable(spec));
+    }
+    ModalScript& then(const QStringList& specs) {
+        for (const auto& s : specs)
+            then(fromSpec(s));
+        return *this;
+    }
+
     static QString describe(QWidget* w) {
         if (auto* box = qobject_cast<QMessageBox*>(w))
             return w->windowTitle() + QStringLiteral(": ") + box->text();
@@ -131,6 +153,50 @@ private:
     QList<QPointer<QWidget>> m_handled;
     int m_running = 0;
 };
+
+// The visible push button of a window by its text without the mnemonic.
+inline QPushButton* findButton(QWidget* w, const QString& text) {
+    for (auto* b : w->findChildren<QPushButton*>())
+        if (b->text().remove(QLatin1Char('&')) == text)
+            return b;
+    return nullptr;
+}
+
+inline void clickButton(QWidget* w, const QString& text) {
+    QPushButton* b = findButton(w, text);
+    QVERIFY2(b && b->isVisible(), qPrintable(QStringLiteral("no button ") + text));
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Clicks the list line with that text, as a user would.
+inline void clickLine(QListWidget* list, const QString& text,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const auto items = list->findItems(text, Qt::MatchExactly);
+    QVERIFY2(!items.isEmpty(), qPrintable(QStringLiteral("no line ") + text));
+    const QPoint at = list->visualItemRect(items.front()).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, at);
+}
+
+inline void doubleClickLine(QListWidget* list, const QString& text) {
+    const auto items = list->findItems(text, Qt::MatchExactly);
+    QVERIFY2(!items.isEmpty(), qPrintable(QStringLiteral("no line ") + text));
+    const QPoint at = list->visualItemRect(items.front()).center();
+    // A double click is a press, a release and a double-click event.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+inline QStringList lines(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+inline QString selectedText(const QListWidget* list) {
+    const auto items = list->selectedItems();
+    return items.isEmpty() ? QString() : items.front()->text();
+}
 
 // Checks at the end of a test that every scripted window came and nothing
 // else did.
