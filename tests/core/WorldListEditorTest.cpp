@@ -226,3 +226,12 @@ TEST_F(WorldList, FinishStoresTheLineAndReturnsTheWorld) {
     EXPECT_EQ(chosen->m_port, 1234);
     EXPECT_EQ(chosen, doc.m_worlds[1]);
 }
+
+TEST_F(WorldList, NoWorldSelectedRefusesNoPort) {
+    editor.Open(0);
+    ui.answers = {true};
+    ASSERT_TRUE(editor.Delete());
+    EXPECT_TRUE(type("", "0"));
+    EXPECT_TRUE(type("", "junk"));
+    EXPECT_TRUE(ui.messages.empty());
+}

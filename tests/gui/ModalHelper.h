@@ -89,8 +89,31 @@ public:
     }
 
     // A script from short words, handy in test tables: "enter", "escape",
-    // "type:TEXT", "fill:KEY|TEXT", "click:BUTTON".
+    // "type:TEXT", "fill:KEY|TEXT", "click:BUTTON", "line:TEXT" (click a line
+    // of the window's list), "dclick:TEXT" (double-click one); several words
+    // joined by ';' act on the same window in turn.
     static Action fromSpec(const QString& spec) {
+        if (spec.contains(QLatin1Char(';'))) {
+            std::vector<Action> parts;
+            for (const auto& part : spec.split(QLatin1Char(';')))
+                parts.push_back(fromSpec(part));
+            return all(parts);
+        }
+        if (spec.startsWith(QStringLiteral("line:")) || spec.startsWith(QStringLiteral("dclick:"))) {
+            const bool twice = spec.startsWith(QStringLiteral("dclick:"));
+            const QString text = spec.mid(spec.indexOf(QLatin1Char(':')) + 1);
+            return [twice, text](QWidget* w) {
+                auto* list = w->findChild<QListWidget*>();
+                const auto items = list ? list->findItems(text, Qt::MatchExactly)
+                                        : QList<QListWidgetItem*>{};
+                if (items.isEmpty())
+                    return;
+                const QPoint at = list->visualItemRect(items.front()).center();
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+                if (twice)
+                    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            };
+        }
         if (spec == QStringLiteral("enter"))
             return enter();
         if (spec == QStringLiteral("escape"))

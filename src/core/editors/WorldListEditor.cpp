@@ -57,6 +57,10 @@ bool WorldListEditor::TakeFields(const std::string& host, const std::string& por
     m_fields.host = host;
     m_fields.description = ToStoredLineBreaks(description);
     m_fields.connectText = ToStoredLineBreaks(connectText);
+    // With no world selected the fields belong to nobody and are never
+    // stored; the cleared port (0) is not worth a refusal then.
+    if (!FindWorld(m_fields.selected))
+        return true;
     std::string refusal;
     if (auto port = ParsePort(portText, refusal)) {
         m_fields.port = *port;

@@ -44,6 +44,8 @@ public:
     // Takes the values typed into the fields. A port that is not a whole
     // number from 1 to 65535 is refused with its message and the previous port
     // is kept; the other fields are taken all the same. False on refusal.
+    // While no world is selected nothing is refused: the fields are cleared
+    // and belong to no world.
     bool TakeFields(const std::string& host, const std::string& portText,
                     const std::string& description, const std::string& connectText);
     // Writes host, port, connect text and description into the selected world.

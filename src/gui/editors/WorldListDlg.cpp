@@ -43,10 +43,11 @@ CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, b
         QStringLiteral("Change &Alias set"), QStringLiteral("Change &Speedwalk")};
     auto* sets = new QGridLayout;
     for (int i = 0; i < 4; ++i) {
+        auto* caption = new QLabel(setLabels[i], this);
         m_setNames[i] = new QLabel(this);
         m_setNames[i]->setTextFormat(Qt::PlainText);
         auto* change = button(changeTexts[i], this);
-        sets->addWidget(new QLabel(setLabels[i], this), i, 0);
+        sets->addWidget(caption, i, 0);
         sets->addWidget(m_setNames[i], i, 1);
         sets->addWidget(change, i, 2);
         const SetKind kind = kKinds[i];
@@ -212,6 +213,6 @@ int runWorldList(QWidget* parent, CMudDoc& doc, UserInterface& ui, int& selected
     const int result = dlg.exec();
     selected = dlg.storedIndex();
     if (chosen)
-        *chosen = (connectMode && result == QDialog::Accepted) ? dlg.result() : nullptr;
+        *chosen = (connectMode && result == QDialog::Accepted) ? dlg.chosenWorld() : nullptr;
     return result;
 }

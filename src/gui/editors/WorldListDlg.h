@@ -31,7 +31,7 @@ public:
     // in the profile; the caller loads and saves it).
     int storedIndex() const { return m_storedIndex; }
     // The world chosen when the dialog closed, or null.
-    std::shared_ptr<CWorld> result() const { return m_result; }
+    std::shared_ptr<CWorld> chosenWorld() const { return m_result; }
 
     void accept() override;
     void reject() override;
