@@ -22,10 +22,17 @@ TEST(EditorText, PortField) {
     const char* positive = "Please enter a positive integer.";
     const char* range = "Please enter an integer between 1 and 65535.";
     const Case cases[] = {
-        {"4000", 4000, ""},      {"1", 1, ""},           {"65535", 65535, ""},
-        {" 23 ", 23, ""},        {"0", 0, range},        {"65536", 0, range},
-        {"99999999999999999999", 0, range},              {"", 0, positive},
-        {"abc", 0, positive},    {"-5", 0, positive},    {"12x", 0, positive},
+        {"4000", 4000, ""},
+        {"1", 1, ""},
+        {"65535", 65535, ""},
+        {" 23 ", 23, ""},
+        {"0", 0, range},
+        {"65536", 0, range},
+        {"99999999999999999999", 0, range},
+        {"", 0, positive},
+        {"abc", 0, positive},
+        {"-5", 0, positive},
+        {"12x", 0, positive},
         {"4 000", 0, positive},
     };
     for (const auto& c : cases) {
@@ -130,12 +137,14 @@ TEST_F(SpeedWalkList, KeysStayUniqueInAnyCase) {
         s.Add(std::make_unique<CSpeedWalk>('s', "south"));
         FakeUserInterface u;
         SpeedWalkListEditor e(s, u);
-        bool ok = c.editKey ? e.EditEntry(*e.WalkOfEntry(std::string(c.editKey) + "\t"), c.key, "east")
-                            : e.AddEntry(c.key, "east");
+        bool ok = c.editKey
+                      ? e.EditEntry(*e.WalkOfEntry(std::string(c.editKey) + "\t"), c.key, "east")
+                      : e.AddEntry(c.key, "east");
         EXPECT_EQ(ok, c.accepted);
         EXPECT_EQ(e.Entries(), c.entries);
-        EXPECT_EQ(u.messages, c.accepted ? std::vector<std::string>{}
-                                         : std::vector<std::string>{"Error: That key is already defined"});
+        EXPECT_EQ(u.messages, c.accepted
+                                  ? std::vector<std::string>{}
+                                  : std::vector<std::string>{"Error: That key is already defined"});
     }
 }
 
@@ -145,8 +154,8 @@ TEST_F(SpeedWalkList, DeleteAsksWithKeyAndText) {
     EXPECT_EQ(set.GetCount(), 2);
     EXPECT_TRUE(editor.DeleteEntry("n\tnorth"));
     EXPECT_EQ(editor.Entries(), (std::vector<std::string>{"s\tsouth"}));
-    EXPECT_EQ(ui.questions,
-              (std::vector<std::string>{"Delete SpeedWalk n=north ?", "Delete SpeedWalk n=north ?"}));
+    EXPECT_EQ(ui.questions, (std::vector<std::string>{"Delete SpeedWalk n=north ?",
+                                                      "Delete SpeedWalk n=north ?"}));
     EXPECT_FALSE(editor.DeleteEntry(""));
 }
 

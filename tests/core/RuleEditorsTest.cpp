@@ -60,19 +60,19 @@ TEST_F(Triggers, AddRefusals) {
         std::optional<std::string> typed;
         const char* message;
     };
-    const Case cases[] = {{"ZAP YOU", "That trigger already exists."},
-                          {"", nullptr},
-                          {std::nullopt, nullptr}};
+    const Case cases[] = {
+        {"ZAP YOU", "That trigger already exists."}, {"", nullptr}, {std::nullopt, nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.value_or("<cancel>"));
         ui.messages.clear();
         prompts.answers = {c.typed};
         EXPECT_FALSE(editor.Add());
         EXPECT_EQ(set.GetCount(), 2);
-        EXPECT_EQ(ui.messages, c.message ? std::vector<std::string>{c.message}
-                                         : std::vector<std::string>{});
+        EXPECT_EQ(ui.messages,
+                  c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
     }
-    EXPECT_EQ(prompts.prompts.front(), "Enter the text that will cause the trigger to be activated.");
+    EXPECT_EQ(prompts.prompts.front(),
+              "Enter the text that will cause the trigger to be activated.");
 }
 
 TEST_F(Triggers, DeleteShowsTheFirstTriggerAfterwards) {
@@ -163,10 +163,11 @@ TEST_F(Aliases, AddSelectsTheNewAlias) {
         e.Add();
         EXPECT_EQ(e.m_current, c.current);
         EXPECT_EQ(static_cast<CAlias*>(s.FindByName("drink"))->m_text, "typed");
-        EXPECT_EQ(u.messages, c.message ? std::vector<std::string>{c.message}
-                                        : std::vector<std::string>{});
-        EXPECT_EQ(p.prompts, std::vector<std::string>{
-                                 "Enter the alias name\nThis is the text you will type to use the alias."});
+        EXPECT_EQ(u.messages,
+                  c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+        EXPECT_EQ(p.prompts,
+                  std::vector<std::string>{
+                      "Enter the alias name\nThis is the text you will type to use the alias."});
     }
 }
 
@@ -176,8 +177,9 @@ TEST_F(Aliases, RenameFindsItselfAndAllowsAnEmptyName) {
         const char* nameAfter;
         bool refused;
     };
-    const Case cases[] = {{"KILL", "kill", true},  {"kill", "kill", true}, {"drink", "kill", true},
-                          {"slay", "slay", false}, {"", "", false},        {std::nullopt, "kill", false}};
+    const Case cases[] = {{"KILL", "kill", true},  {"kill", "kill", true},
+                          {"drink", "kill", true}, {"slay", "slay", false},
+                          {"", "", false},         {std::nullopt, "kill", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.value_or("<cancel>"));
         CAliasArray s("x");
@@ -205,7 +207,8 @@ TEST_F(Aliases, DeleteSelectsTheNextByPrefixAndKeepsTypingOnCancel) {
     EXPECT_EQ(editor.m_current, "kill");
     EXPECT_EQ(editor.m_translation, "typed");
     EXPECT_TRUE(editor.Delete());
-    EXPECT_EQ(ui.questions, (std::vector<std::string>{"Delete Alias kill ?", "Delete Alias kill ?"}));
+    EXPECT_EQ(ui.questions,
+              (std::vector<std::string>{"Delete Alias kill ?", "Delete Alias kill ?"}));
     EXPECT_EQ(editor.m_current, "killall");
     EXPECT_EQ(editor.m_translation, "kill all");
     EXPECT_EQ(editor.ListNames(), (std::vector<std::string>{"drink", "killall"}));

@@ -47,7 +47,8 @@ TEST_F(SetManagerFixture, NewSetOfEachKind) {
         int items;
     };
     const Case cases[] = {
-        {SetKind::Trigger, &CTriggerArray::classCTriggerArray, "Enter a name for the new trigger set", 0},
+        {SetKind::Trigger, &CTriggerArray::classCTriggerArray,
+         "Enter a name for the new trigger set", 0},
         {SetKind::Macro, &CMacroArray::classCMacroArray, "Enter a name for the new Macro set", 10},
         {SetKind::Alias, &CAliasArray::classCAliasArray, "Enter a name for the new Alias set", 0},
         {SetKind::SpeedWalk, &CSpeedWalkArray::classCSpeedWalkArray,
@@ -83,8 +84,8 @@ TEST_F(SetManagerFixture, NewAndCopyRefuseTakenOrEmptyNames) {
     const char* taken = "A set with that name already exists, please choose another name.";
     const char* empty = "You must give a name to a set. Operation aborted.";
     const Case cases[] = {
-        {false, "combat", taken}, {false, "DEFAULT", taken}, {false, "", empty},
-        {false, std::nullopt, nullptr}, {true, "COMBAT", taken}, {true, "", empty},
+        {false, "combat", taken},       {false, "DEFAULT", taken}, {false, "", empty},
+        {false, std::nullopt, nullptr}, {true, "COMBAT", taken},   {true, "", empty},
         {true, std::nullopt, nullptr},
     };
     for (const auto& c : cases) {
@@ -95,8 +96,8 @@ TEST_F(SetManagerFixture, NewAndCopyRefuseTakenOrEmptyNames) {
         m.m_selected = "Combat";
         EXPECT_FALSE(c.copy ? m.Copy() : m.New());
         EXPECT_EQ(aliases.GetCount(), 2);
-        EXPECT_EQ(ui.messages, c.message ? std::vector<std::string>{c.message}
-                                         : std::vector<std::string>{});
+        EXPECT_EQ(ui.messages,
+                  c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
         EXPECT_EQ(m.m_selected, "Combat");
     }
 }
@@ -106,7 +107,8 @@ TEST_F(SetManagerFixture, CopyIsDeepAndIndependent) {
     auto m = manager();
     m.m_selected = "Combat";
     ASSERT_TRUE(m.Copy());
-    EXPECT_EQ(prompts.prompts, std::vector<std::string>{"Enter a name for the set you are copying to."});
+    EXPECT_EQ(prompts.prompts,
+              std::vector<std::string>{"Enter a name for the set you are copying to."});
     EXPECT_EQ(m.m_selected, "Combat2");
     auto* copy = static_cast<CAliasArray*>(aliases.FindSet("Combat2"));
     ASSERT_NE(copy, nullptr);
@@ -126,11 +128,11 @@ TEST_F(SetManagerFixture, NothingSelectedMessages) {
     EXPECT_FALSE(m.Copy());
     EXPECT_FALSE(m.Delete());
     EXPECT_FALSE(m.Ok());
-    EXPECT_EQ(ui.messages, (std::vector<std::string>{
-                               "Select An Alias set, then select edit.",
-                               "Please select a set to copy first.",
-                               "Please select a set to delete first.",
-                               "You must select a set before exiting this dialog."}));
+    EXPECT_EQ(ui.messages,
+              (std::vector<std::string>{"Select An Alias set, then select edit.",
+                                        "Please select a set to copy first.",
+                                        "Please select a set to delete first.",
+                                        "You must select a set before exiting this dialog."}));
     EXPECT_TRUE(prompts.prompts.empty());
     m.m_selected = "combat";
     EXPECT_EQ(m.EditTarget(), aliases.FindSet("Combat"));

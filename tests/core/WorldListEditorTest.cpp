@@ -42,8 +42,8 @@ TEST_F(WorldList, OpensOnTheStoredLine) {
         const char* selected;
         const char* host;
     };
-    const Case cases[] = {{0, "Aardwolf", "aard.example"}, {1, "Zork", "zork.example"},
-                          {2, "", ""}, {-1, "", ""}};
+    const Case cases[] = {
+        {0, "Aardwolf", "aard.example"}, {1, "Zork", "zork.example"}, {2, "", ""}, {-1, "", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         WorldListEditor e(doc, ui, prompts);
@@ -85,8 +85,8 @@ TEST_F(WorldList, AddKeepsEditsAndRefusesTakenNames) {
         const char* message;
     };
     const char* taken = "That world name already exists, choose another name.";
-    const Case cases[] = {{"Discworld", true, nullptr}, {"zork", false, taken},
-                          {"AARDWOLF", false, taken},   {"", false, nullptr},
+    const Case cases[] = {{"Discworld", true, nullptr},   {"zork", false, taken},
+                          {"AARDWOLF", false, taken},     {"", false, nullptr},
                           {std::nullopt, false, nullptr}, {" Zork", true, nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.value_or("<cancel>"));
@@ -106,8 +106,8 @@ TEST_F(WorldList, AddKeepsEditsAndRefusesTakenNames) {
         EXPECT_EQ(p.prompts, std::vector<std::string>{"Enter a Name for the new world"});
         EXPECT_EQ(d.FindWorld("Zork", 0)->m_host, "edited");
         EXPECT_EQ(d.GetWorldCount(), c.added ? 3 : 2);
-        EXPECT_EQ(u.messages, c.message ? std::vector<std::string>{c.message}
-                                        : std::vector<std::string>{});
+        EXPECT_EQ(u.messages,
+                  c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
         if (c.added) {
             EXPECT_EQ(e.m_fields.selected, *c.typed);
             EXPECT_EQ(e.m_fields.host, "");
@@ -121,8 +121,9 @@ TEST_F(WorldList, PortRefusalKeepsThePreviousPortAndTakesTheRest) {
     editor.Open(1); // Zork, 4000
     EXPECT_FALSE(type("other.host", "http"));
     EXPECT_FALSE(type("other.host", "70000"));
-    EXPECT_EQ(ui.messages, (std::vector<std::string>{"Please enter a positive integer.",
-                                                     "Please enter an integer between 1 and 65535."}));
+    EXPECT_EQ(ui.messages,
+              (std::vector<std::string>{"Please enter a positive integer.",
+                                        "Please enter an integer between 1 and 65535."}));
     editor.SelectionChanged("Aardwolf");
     CWorld* zork = doc.FindWorld("Zork", 0);
     EXPECT_EQ(zork->m_port, 4000);
@@ -134,7 +135,8 @@ TEST_F(WorldList, NewWorldsPortZeroIsRefusedAtTheNextTake) {
     editor.Open(0);
     ASSERT_TRUE(editor.Add());
     EXPECT_FALSE(type("fresh.host", "0"));
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"Please enter an integer between 1 and 65535."});
+    EXPECT_EQ(ui.messages,
+              std::vector<std::string>{"Please enter an integer between 1 and 65535."});
 }
 
 TEST_F(WorldList, DeleteAsksThenClearsAndKeepsTheRecordForItsHolders) {
@@ -144,7 +146,8 @@ TEST_F(WorldList, DeleteAsksThenClearsAndKeepsTheRecordForItsHolders) {
     EXPECT_FALSE(editor.Delete());
     EXPECT_EQ(doc.GetWorldCount(), 2);
     EXPECT_TRUE(editor.Delete());
-    EXPECT_EQ(ui.questions, (std::vector<std::string>{"Delete world Zork ?", "Delete world Zork ?"}));
+    EXPECT_EQ(ui.questions,
+              (std::vector<std::string>{"Delete world Zork ?", "Delete world Zork ?"}));
     EXPECT_EQ(doc.GetWorldCount(), 1);
     EXPECT_EQ(doc.FindWorld("Zork", 0), nullptr);
     EXPECT_EQ(heldByWindow->m_host, "zork.example");
@@ -166,8 +169,10 @@ TEST_F(WorldList, RenameRefusesAnyTakenNameIncludingItsOwn) {
         const char* message;
     };
     const char* taken = "That world name already exists, choose another name.";
-    const Case cases[] = {{"Frotz", "Frotz", nullptr}, {"ZORK", "Zork", taken},
-                          {"aardwolf", "Zork", taken}, {"", "Zork", nullptr},
+    const Case cases[] = {{"Frotz", "Frotz", nullptr},
+                          {"ZORK", "Zork", taken},
+                          {"aardwolf", "Zork", taken},
+                          {"", "Zork", nullptr},
                           {std::nullopt, "Zork", nullptr}};
     const std::shared_ptr<CWorld> zork = doc.m_worlds[0];
     for (const auto& c : cases) {
@@ -181,8 +186,8 @@ TEST_F(WorldList, RenameRefusesAnyTakenNameIncludingItsOwn) {
         EXPECT_EQ(prompts.renamed, std::vector<std::string>{"Zork"});
         EXPECT_EQ(zork->m_name, c.name);
         EXPECT_EQ(editor.m_fields.selected, c.name);
-        EXPECT_EQ(ui.messages, c.message ? std::vector<std::string>{c.message}
-                                         : std::vector<std::string>{});
+        EXPECT_EQ(ui.messages,
+                  c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
     }
 }
 
@@ -190,8 +195,8 @@ TEST_F(WorldList, ActionsNeedingAWorldSayWhenNoneIsSelected) {
     editor.Open(5);
     EXPECT_FALSE(editor.Rename());
     EXPECT_EQ(editor.BeginChangeSet(), nullptr);
-    EXPECT_EQ(ui.messages,
-              (std::vector<std::string>{"Select a world to rename, first.", "Select a world first."}));
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{"Select a world to rename, first.",
+                                                     "Select a world first."}));
     EXPECT_TRUE(prompts.renamed.empty());
 }
 

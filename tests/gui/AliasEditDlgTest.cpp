@@ -51,7 +51,8 @@ void AliasEditDlgTest::cleanup() {
 QStringList AliasEditDlgTest::setContents() const {
     QStringList out;
     for (int i = 0; i < m_set->GetCount(); ++i)
-        out << QString::fromStdString(m_set->GetAlias(i)->m_name + "=" + m_set->GetAlias(i)->m_text);
+        out << QString::fromStdString(m_set->GetAlias(i)->m_name + "=" +
+                                      m_set->GetAlias(i)->m_text);
     return out;
 }
 
@@ -83,43 +84,52 @@ void AliasEditDlgTest::flows_data() {
     const QStringList edited = {"kill=kill the orc now", "drink=drink water", "killall=kill all"};
     const QStringList untouched = {"kill=kill the orc", "drink=drink water", "killall=kill all"};
 
-    QTest::newRow("other line keeps edit") << "click:drink" << QStringList{} << QStringList{}
-                                           << edited << "drink" << "drink water";
-    QTest::newRow("add k selects k")
-        << "Add" << QStringList{"type:k"} << QStringList{addPrompt}
-        << (edited + QStringList{"k="}) << "k" << "";
-    QTest::newRow("add taken in other case")
-        << "Add" << QStringList{"type:DRINK", "enter"} << QStringList{addPrompt, taken} << edited
-        << "kill" << "kill the orc now";
+    QTest::newRow("other line keeps edit")
+        << "click:drink" << QStringList{} << QStringList{} << edited << "drink"
+        << "drink water";
+    QTest::newRow("add k selects k") << "Add" << QStringList{"type:k"} << QStringList{addPrompt}
+                                     << (edited + QStringList{"k="}) << "k"
+                                     << "";
+    QTest::newRow("add taken in other case") << "Add" << QStringList{"type:DRINK", "enter"}
+                                             << QStringList{addPrompt, taken} << edited << "kill"
+                                             << "kill the orc now";
     QTest::newRow("add empty")
         << "Add" << QStringList{"type:", "enter"}
         << QStringList{addPrompt, "Tarn32: You must give a name to an Alias. Operation aborted."}
-        << edited << "kill" << "kill the orc now";
-    QTest::newRow("add cancelled") << "Add" << QStringList{"escape"} << QStringList{addPrompt}
-                                   << edited << "kill" << "kill the orc now";
+        << edited << "kill"
+        << "kill the orc now";
+    QTest::newRow("add cancelled")
+        << "Add" << QStringList{"escape"} << QStringList{addPrompt} << edited << "kill"
+        << "kill the orc now";
     QTest::newRow("rename") << "Rename" << QStringList{"type:slay"} << QStringList{rename}
                             << QStringList{"slay=kill the orc now", "drink=drink water",
                                            "killall=kill all"}
-                            << "slay" << "kill the orc now";
+                            << "slay"
+                            << "kill the orc now";
     QTest::newRow("rename to own name in capitals")
         << "Rename" << QStringList{"type:KILL", "enter"} << QStringList{rename, taken} << edited
-        << "kill" << "kill the orc now";
+        << "kill"
+        << "kill the orc now";
     QTest::newRow("rename to empty")
         << "Rename" << QStringList{"type:"} << QStringList{rename}
         << QStringList{"=kill the orc now", "drink=drink water", "killall=kill all"} << ""
         << "kill the orc now";
     QTest::newRow("delete selects next by prefix")
         << "Delete" << QStringList{"enter"} << QStringList{"Tarn32: Delete Alias kill ?"}
-        << QStringList{"drink=drink water", "killall=kill all"} << "killall" << "kill all";
+        << QStringList{"drink=drink water", "killall=kill all"} << "killall"
+        << "kill all";
     QTest::newRow("delete cancelled keeps typing")
-        << "Delete" << QStringList{"escape"} << QStringList{"Tarn32: Delete Alias kill ?"}
-        << edited << "kill" << "kill the orc now";
+        << "Delete" << QStringList{"escape"} << QStringList{"Tarn32: Delete Alias kill ?"} << edited
+        << "kill"
+        << "kill the orc now";
     QTest::newRow("ok stores") << "OK" << QStringList{} << QStringList{} << edited << "kill"
                                << "kill the orc now";
-    QTest::newRow("double click stores") << "dclick:drink" << QStringList{} << QStringList{}
-                                         << edited << "drink" << "drink water";
-    QTest::newRow("escape drops unstored edit") << "key:escape" << QStringList{} << QStringList{}
-                                                << untouched << "kill" << "kill the orc now";
+    QTest::newRow("double click stores")
+        << "dclick:drink" << QStringList{} << QStringList{} << edited << "drink"
+        << "drink water";
+    QTest::newRow("escape drops unstored edit")
+        << "key:escape" << QStringList{} << QStringList{} << untouched << "kill"
+        << "kill the orc now";
 }
 
 void AliasEditDlgTest::flows() {
@@ -162,7 +172,8 @@ void AliasEditDlgTest::lineBreaksAreStoredAsCrLf() {
     QVERIFY(m_dlg->isVisible());
     QTest::keyClick(m_list, Qt::Key_Return); // Enter outside the box is OK
     QVERIFY(!m_dlg->isVisible());
-    QCOMPARE(QString::fromStdString(m_set->GetAlias(1)->m_text), QStringLiteral("drink water\r\nburp"));
+    QCOMPARE(QString::fromStdString(m_set->GetAlias(1)->m_text),
+             QStringLiteral("drink water\r\nburp"));
 }
 
 void AliasEditDlgTest::emptySetAsksToSelectFirst() {

@@ -119,35 +119,45 @@ void MacroSpeedWalkDlgsTest::speedWalkList_data() {
     const QString editTitle = "Edit SpeedWalk String: Speed Walk Key: | Speed Walk Text:";
     const QString taken = "Tarn32: Error: That key is already defined";
 
-    QTest::newRow("add") << "" << "Add" << QStringList{"fill:e|east"} << QStringList{editTitle}
+    QTest::newRow("add") << ""
+                         << "Add" << QStringList{"fill:e|east"} << QStringList{editTitle}
                          << QStringList{"e\teast", "n\tnorth", "s\tsouth"} << "";
-    QTest::newRow("add N beside n") << "" << "Add" << QStringList{"fill:N|North", "enter"}
+    QTest::newRow("add N beside n") << ""
+                                    << "Add" << QStringList{"fill:N|North", "enter"}
                                     << QStringList{editTitle, taken} << start << "";
-    QTest::newRow("add two characters keeps one") << "" << "Add" << QStringList{"fill:ue|up"}
-                                                  << QStringList{editTitle}
-                                                  << QStringList{"n\tnorth", "s\tsouth", "u\tup"}
-                                                  << "";
-    QTest::newRow("add cancelled") << "" << "Add" << QStringList{"escape"}
-                                   << QStringList{editTitle} << start << "";
-    QTest::newRow("edit own key case") << "n\tnorth" << "Edit" << QStringList{"fill:N|North"}
-                                       << QStringList{editTitle}
-                                       << QStringList{"N\tNorth", "s\tsouth"} << "";
+    QTest::newRow("add two characters keeps one")
+        << ""
+        << "Add" << QStringList{"fill:ue|up"} << QStringList{editTitle}
+        << QStringList{"n\tnorth", "s\tsouth", "u\tup"} << "";
+    QTest::newRow("add cancelled")
+        << ""
+        << "Add" << QStringList{"escape"} << QStringList{editTitle} << start << "";
+    QTest::newRow("edit own key case")
+        << "n\tnorth"
+        << "Edit" << QStringList{"fill:N|North"} << QStringList{editTitle}
+        << QStringList{"N\tNorth", "s\tsouth"} << "";
     QTest::newRow("edit to another key, no refill")
-        << "n\tnorth" << "Edit" << QStringList{"fill:S|south", "enter"}
-        << QStringList{editTitle, taken} << start << "n\tnorth";
-    QTest::newRow("double click edits") << "s\tsouth" << "dclick" << QStringList{"fill:d|down"}
-                                        << QStringList{editTitle}
-                                        << QStringList{"d\tdown", "n\tnorth"} << "";
-    QTest::newRow("edit nothing selected") << "" << "Edit" << QStringList{} << QStringList{}
-                                           << start << "";
-    QTest::newRow("delete") << "s\tsouth" << "Delete" << QStringList{"enter"}
+        << "n\tnorth"
+        << "Edit" << QStringList{"fill:S|south", "enter"} << QStringList{editTitle, taken} << start
+        << "n\tnorth";
+    QTest::newRow("double click edits")
+        << "s\tsouth"
+        << "dclick" << QStringList{"fill:d|down"} << QStringList{editTitle}
+        << QStringList{"d\tdown", "n\tnorth"} << "";
+    QTest::newRow("edit nothing selected")
+        << ""
+        << "Edit" << QStringList{} << QStringList{} << start << "";
+    QTest::newRow("delete") << "s\tsouth"
+                            << "Delete" << QStringList{"enter"}
                             << QStringList{"Tarn32: Delete SpeedWalk s=south ?"}
                             << QStringList{"n\tnorth"} << "";
-    QTest::newRow("delete cancelled") << "s\tsouth" << "Delete" << QStringList{"escape"}
-                                      << QStringList{"Tarn32: Delete SpeedWalk s=south ?"}
-                                      << start << "";
-    QTest::newRow("delete nothing selected") << "" << "Delete" << QStringList{} << QStringList{}
-                                             << start << "";
+    QTest::newRow("delete cancelled")
+        << "s\tsouth"
+        << "Delete" << QStringList{"escape"} << QStringList{"Tarn32: Delete SpeedWalk s=south ?"}
+        << start << "";
+    QTest::newRow("delete nothing selected")
+        << ""
+        << "Delete" << QStringList{} << QStringList{} << start << "";
 }
 
 void MacroSpeedWalkDlgsTest::speedWalkList() {
@@ -195,15 +205,18 @@ void MacroSpeedWalkDlgsTest::speedWalkSettings_data() {
     QTest::addColumn<int>("docOn");
     QTest::addColumn<QString>("docPrefix");
 
-    QTest::newRow("enable with prefix") << false << true << "#" << "OK" << false << 1 << "#";
-    QTest::newRow("enable with empty prefix refused") << false << true << "" << "OK" << true << 0
-                                                      << "/w";
-    QTest::newRow("disable with empty prefix") << true << true << "" << "OK" << false << 0 << "";
-    QTest::newRow("letters accepted") << true << false << "W" << "OK" << false << 1 << "W";
-    QTest::newRow("cancel changes nothing") << false << true << "#" << "Cancel" << false << 0
-                                            << "/w";
-    QTest::newRow("escape changes nothing") << false << true << "#" << "escape" << false << 0
-                                            << "/w";
+    QTest::newRow("enable with prefix") << false << true << "#"
+                                        << "OK" << false << 1 << "#";
+    QTest::newRow("enable with empty prefix refused") << false << true << ""
+                                                      << "OK" << true << 0 << "/w";
+    QTest::newRow("disable with empty prefix") << true << true << ""
+                                               << "OK" << false << 0 << "";
+    QTest::newRow("letters accepted") << true << false << "W"
+                                      << "OK" << false << 1 << "W";
+    QTest::newRow("cancel changes nothing") << false << true << "#"
+                                            << "Cancel" << false << 0 << "/w";
+    QTest::newRow("escape changes nothing") << false << true << "#"
+                                            << "escape" << false << 0 << "/w";
 }
 
 void MacroSpeedWalkDlgsTest::speedWalkSettings() {
@@ -255,11 +268,16 @@ void MacroSpeedWalkDlgsTest::commandStacking_data() {
     QTest::addColumn<int>("docOn");
     QTest::addColumn<QString>("docChar");
 
-    QTest::newRow("enable with |") << "|" << "OK" << 1 << "|";
-    QTest::newRow("one character only") << "|;" << "OK" << 1 << "|";
-    QTest::newRow("empty accepted when enabled") << "" << "OK" << 1 << "";
-    QTest::newRow("cancel") << "|" << "Cancel" << 0 << ";";
-    QTest::newRow("escape") << "|" << "escape" << 0 << ";";
+    QTest::newRow("enable with |") << "|"
+                                   << "OK" << 1 << "|";
+    QTest::newRow("one character only") << "|;"
+                                        << "OK" << 1 << "|";
+    QTest::newRow("empty accepted when enabled") << ""
+                                                 << "OK" << 1 << "";
+    QTest::newRow("cancel") << "|"
+                            << "Cancel" << 0 << ";";
+    QTest::newRow("escape") << "|"
+                            << "escape" << 0 << ";";
 }
 
 void MacroSpeedWalkDlgsTest::commandStacking() {

@@ -99,13 +99,14 @@ public:
                 parts.push_back(fromSpec(part));
             return all(parts);
         }
-        if (spec.startsWith(QStringLiteral("line:")) || spec.startsWith(QStringLiteral("dclick:"))) {
+        if (spec.startsWith(QStringLiteral("line:")) ||
+            spec.startsWith(QStringLiteral("dclick:"))) {
             const bool twice = spec.startsWith(QStringLiteral("dclick:"));
             const QString text = spec.mid(spec.indexOf(QLatin1Char(':')) + 1);
             return [twice, text](QWidget* w) {
                 auto* list = w->findChild<QListWidget*>();
-                const auto items = list ? list->findItems(text, Qt::MatchExactly)
-                                        : QList<QListWidgetItem*>{};
+                const auto items =
+                    list ? list->findItems(text, Qt::MatchExactly) : QList<QListWidgetItem*>{};
                 if (items.isEmpty())
                     return;
                 const QPoint at = list->visualItemRect(items.front()).center();

@@ -21,7 +21,7 @@ private slots:
 namespace {
 // How a prompt is ended in a row of the tables.
 enum class End { Enter, Escape, ClickOk, ClickCancel, AltO };
-}
+} // namespace
 Q_DECLARE_METATYPE(End)
 
 void NameDlgTest::newName_data() {

@@ -101,7 +101,8 @@ void SetManagerDlgTest::flows_data() {
 
     const QStringList start = {"Combat", "Default"};
     const QStringList worlds = {"Combat", "Default", "Combat", "combat"};
-    const QString taken = "Tarn32: A set with that name already exists, please choose another name.";
+    const QString taken =
+        "Tarn32: A set with that name already exists, please choose another name.";
     const QString empty = "Tarn32: You must give a name to a set. Operation aborted.";
     const QString newPrompt = "New: Enter a name for the new Alias set";
     const QString copyPrompt = "New: Enter a name for the set you are copying to.";
@@ -113,13 +114,11 @@ void SetManagerDlgTest::flows_data() {
     QTest::newRow("new taken in any case")
         << false << "" << QStringList{"New"} << QStringList{"type:COMBAT", "enter"}
         << QStringList{newPrompt, taken} << start << open << "" << worlds;
-    QTest::newRow("new empty") << false << "" << QStringList{"New"}
-                               << QStringList{"type:", "enter"} << QStringList{newPrompt, empty}
-                               << start << open << "" << worlds;
-    QTest::newRow("copy") << false << "Combat" << QStringList{"Copy"}
-                          << QStringList{"type:Combat2"} << QStringList{copyPrompt}
-                          << QStringList{"Combat", "Combat2", "Default"} << open << "Combat2"
-                          << worlds;
+    QTest::newRow("new empty") << false << "" << QStringList{"New"} << QStringList{"type:", "enter"}
+                               << QStringList{newPrompt, empty} << start << open << "" << worlds;
+    QTest::newRow("copy") << false << "Combat" << QStringList{"Copy"} << QStringList{"type:Combat2"}
+                          << QStringList{copyPrompt} << QStringList{"Combat", "Combat2", "Default"}
+                          << open << "Combat2" << worlds;
     QTest::newRow("copy nothing selected")
         << false << "" << QStringList{"Copy"} << QStringList{"enter"}
         << QStringList{"Tarn32: Please select a set to copy first."} << start << open << ""
@@ -130,18 +129,20 @@ void SetManagerDlgTest::flows_data() {
     QTest::newRow("delete used set")
         << false << "Combat" << QStringList{"Delete"} << QStringList{"enter"}
         << QStringList{"Tarn32: The following worlds are using this list, and will be set to "
-                       "\n'default' if you delete this list.\n\nAlpha\nGamma\n\nDelete set Combat ?"}
+                       "\n'default' if you delete this list.\n\nAlpha\nGamma\n\nDelete set Combat "
+                       "?"}
         << QStringList{"Default"} << open << "Default"
         << QStringList{"Default", "Default", "Default", "combat"};
     QTest::newRow("delete cancelled")
         << false << "Combat" << QStringList{"Delete"} << QStringList{"escape"}
         << QStringList{"Tarn32: The following worlds are using this list, and will be set to "
-                       "\n'default' if you delete this list.\n\nAlpha\nGamma\n\nDelete set Combat ?"}
+                       "\n'default' if you delete this list.\n\nAlpha\nGamma\n\nDelete set Combat "
+                       "?"}
         << start << open << "Combat" << worlds;
-    QTest::newRow("delete default") << false << "Default" << QStringList{"Delete"}
-                                    << QStringList{"enter"}
-                                    << QStringList{"Tarn32: You cannot delete the default set."}
-                                    << start << open << "Default" << worlds;
+    QTest::newRow("delete default")
+        << false << "Default" << QStringList{"Delete"} << QStringList{"enter"}
+        << QStringList{"Tarn32: You cannot delete the default set."} << start << open << "Default"
+        << worlds;
     QTest::newRow("delete nothing selected")
         << false << "" << QStringList{"Delete"} << QStringList{"enter"}
         << QStringList{"Tarn32: Please select a set to delete first."} << start << open << ""
@@ -153,28 +154,28 @@ void SetManagerDlgTest::flows_data() {
         << false << "" << QStringList{"Edit"} << QStringList{"enter"}
         << QStringList{"Tarn32: Select An Alias set, then select edit."} << start << open << ""
         << worlds;
-    QTest::newRow("ok") << false << "Combat" << QStringList{"Ok"} << QStringList{}
-                        << QStringList{} << start << ok << "Combat" << worlds;
+    QTest::newRow("ok") << false << "Combat" << QStringList{"Ok"} << QStringList{} << QStringList{}
+                        << start << ok << "Combat" << worlds;
     QTest::newRow("ok nothing selected")
         << false << "" << QStringList{"Ok"} << QStringList{"enter"}
-        << QStringList{"Tarn32: You must select a set before exiting this dialog."} << start
-        << open << "" << worlds;
+        << QStringList{"Tarn32: You must select a set before exiting this dialog."} << start << open
+        << "" << worlds;
     QTest::newRow("double click") << false << "" << QStringList{"dclick:Default"} << QStringList{}
                                   << QStringList{} << start << ok << "Default" << worlds;
     QTest::newRow("escape after copy keeps the copy's name")
         << false << "Combat" << QStringList{"Copy", "key:escape"} << QStringList{"type:Spare"}
-        << QStringList{copyPrompt} << QStringList{"Combat", "Default", "Spare"} << cancel
-        << "Spare" << worlds;
+        << QStringList{copyPrompt} << QStringList{"Combat", "Default", "Spare"} << cancel << "Spare"
+        << worlds;
     QTest::newRow("choosing: cancel keeps the preselection")
         << true << "Combat" << QStringList{"Cancel"} << QStringList{} << QStringList{} << start
         << cancel << "Default" << worlds;
     QTest::newRow("choosing: ok nothing selected")
         << true << "none" << QStringList{"Ok"} << QStringList{"enter"}
-        << QStringList{"Tarn32: You must select a set before exiting this dialog."} << start
-        << open << "" << worlds;
+        << QStringList{"Tarn32: You must select a set before exiting this dialog."} << start << open
+        << "" << worlds;
     QTest::newRow("choosing: enter takes the line")
-        << true << "Combat" << QStringList{"key:enter"} << QStringList{} << QStringList{}
-        << start << ok << "Combat" << worlds;
+        << true << "Combat" << QStringList{"key:enter"} << QStringList{} << QStringList{} << start
+        << ok << "Combat" << worlds;
 }
 
 void SetManagerDlgTest::flows() {
@@ -248,8 +249,8 @@ void SetManagerDlgTest::newMacroSetOpensWithTenKeys() {
     clickButton(&dlg, "Edit");
     VERIFY_SCRIPT(script);
     QCOMPARE(script.seen.last().left(16), QStringLiteral("Edit Macro List:"));
-    QCOMPARE(boxes, (QStringList{"F1=", "F2=", "F3=", "F4=", "F5=", "F6=", "F7=", "F8=", "F9=",
-                                 "F10="}));
+    QCOMPARE(boxes,
+             (QStringList{"F1=", "F2=", "F3=", "F4=", "F5=", "F6=", "F7=", "F8=", "F9=", "F10="}));
     auto* raid = static_cast<CMacroArray*>(macros.FindSet("Raid"));
     QCOMPARE(raid->GetCount(), 10);
     QCOMPARE(QString::fromStdString(raid->GetMacro(9)->m_name), QStringLiteral("F10"));

@@ -87,33 +87,37 @@ void TriggerEditDlgTest::flows_data() {
     QTest::addColumn<QString>("selected");
     QTest::addColumn<QString>("box");
 
-    const QString prompt =
-        "New: Enter the text that will cause the trigger to be activated.";
+    const QString prompt = "New: Enter the text that will cause the trigger to be activated.";
     const QStringList edited = {"zap you=flee now|zap.wav", "* hungry=eat|"};
     const QStringList untouched = {"zap you=flee|zap.wav", "* hungry=eat|"};
 
     QTest::newRow("other line keeps edit")
-        << "click:* hungry" << QStringList{} << QStringList{} << edited << "* hungry" << "eat";
-    QTest::newRow("add keeps edit")
-        << "Add" << QStringList{"type:look"} << QStringList{prompt}
-        << (edited + QStringList{"look=|"}) << "look" << "";
+        << "click:* hungry" << QStringList{} << QStringList{} << edited << "* hungry"
+        << "eat";
+    QTest::newRow("add keeps edit") << "Add" << QStringList{"type:look"} << QStringList{prompt}
+                                    << (edited + QStringList{"look=|"}) << "look"
+                                    << "";
     QTest::newRow("add taken in other case")
         << "Add" << QStringList{"type:ZAP YOU", "enter"}
         << QStringList{prompt, "Tarn32: That trigger already exists."} << edited << "zap you"
         << "flee now";
     QTest::newRow("add empty") << "Add" << QStringList{"type:"} << QStringList{prompt} << edited
-                               << "zap you" << "flee now";
-    QTest::newRow("add cancelled") << "Add" << QStringList{"escape"} << QStringList{prompt}
-                                   << edited << "zap you" << "flee now";
+                               << "zap you"
+                               << "flee now";
+    QTest::newRow("add cancelled")
+        << "Add" << QStringList{"escape"} << QStringList{prompt} << edited << "zap you"
+        << "flee now";
     QTest::newRow("delete asks nothing")
-        << "Delete" << QStringList{} << QStringList{} << QStringList{"* hungry=eat|"}
-        << "* hungry" << "eat";
+        << "Delete" << QStringList{} << QStringList{} << QStringList{"* hungry=eat|"} << "* hungry"
+        << "eat";
     QTest::newRow("ok stores") << "OK" << QStringList{} << QStringList{} << edited << "zap you"
                                << "flee now";
     QTest::newRow("enter stores") << "key:enter" << QStringList{} << QStringList{} << edited
-                                  << "zap you" << "flee now";
+                                  << "zap you"
+                                  << "flee now";
     QTest::newRow("escape drops unstored edit")
-        << "key:escape" << QStringList{} << QStringList{} << untouched << "zap you" << "flee now";
+        << "key:escape" << QStringList{} << QStringList{} << untouched << "zap you"
+        << "flee now";
 }
 
 void TriggerEditDlgTest::flows() {

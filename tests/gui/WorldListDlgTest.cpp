@@ -87,10 +87,18 @@ void WorldListDlgTest::opening_data() {
     QTest::addColumn<QString>("hostText");
     QTest::addColumn<QString>("aliasLabel");
 
-    QTest::newRow("connect, first line") << true << 0 << "Aardwolf" << "aard.example" << "Default";
-    QTest::newRow("connect, second line") << true << 1 << "Zork" << "zork.example" << "Combat";
-    QTest::newRow("index beyond the list") << true << 2 << "" << "" << "Default";
-    QTest::newRow("edit mode") << false << 1 << "Zork" << "zork.example" << "Combat";
+    QTest::newRow("connect, first line") << true << 0 << "Aardwolf"
+                                         << "aard.example"
+                                         << "Default";
+    QTest::newRow("connect, second line") << true << 1 << "Zork"
+                                          << "zork.example"
+                                          << "Combat";
+    QTest::newRow("index beyond the list") << true << 2 << ""
+                                           << ""
+                                           << "Default";
+    QTest::newRow("edit mode") << false << 1 << "Zork"
+                               << "zork.example"
+                               << "Combat";
 }
 
 void WorldListDlgTest::opening() {
@@ -140,88 +148,113 @@ void WorldListDlgTest::flows_data() {
 
     QTest::newRow("typed host kept when moving")
         << QStringList{"host:new.host", "click:Zork"} << QStringList{} << QStringList{}
-        << QStringList{start[0], "Aardwolf|new.host|23|Default"} << "Zork" << "zork.example"
+        << QStringList{start[0], "Aardwolf|new.host|23|Default"} << "Zork"
+        << "zork.example"
         << "Combat" << open;
     QTest::newRow("add keeps edits")
         << QStringList{"host:new.host", "button:Add"} << QStringList{"type:Discworld"}
         << QStringList{addPrompt}
         << QStringList{start[0], "Aardwolf|new.host|23|Default", "Discworld||0|Default"}
-        << "Discworld" << "" << "Default" << open;
+        << "Discworld"
+        << ""
+        << "Default" << open;
     QTest::newRow("add taken in any case")
         << QStringList{"button:Add"} << QStringList{"type:ZORK", "enter"}
-        << QStringList{addPrompt, taken} << start << "Aardwolf" << "aard.example" << "Default"
-        << open;
+        << QStringList{addPrompt, taken} << start << "Aardwolf"
+        << "aard.example"
+        << "Default" << open;
     QTest::newRow("add empty") << QStringList{"button:Add"} << QStringList{"type:"}
-                               << QStringList{addPrompt} << start << "Aardwolf" << "aard.example"
+                               << QStringList{addPrompt} << start << "Aardwolf"
+                               << "aard.example"
                                << "Default" << open;
     QTest::newRow("new world's port 0 refused at the next action")
         << QStringList{"button:Add", "click:Zork"} << QStringList{"type:Fresh", "enter"}
         << QStringList{addPrompt, range} << (start + QStringList{"Fresh||0|Default"}) << "Zork"
-        << "zork.example" << "Combat" << open;
+        << "zork.example"
+        << "Combat" << open;
     QTest::newRow("port not a number")
         << QStringList{"port:abc", "click:Zork"} << QStringList{"enter"}
         << QStringList{"Tarn32: Please enter a positive integer."} << start << "Zork"
-        << "zork.example" << "Combat" << open;
+        << "zork.example"
+        << "Combat" << open;
     QTest::newRow("port out of range keeps connect open")
-        << QStringList{"port:70000", "button:Connect"} << QStringList{"enter"}
-        << QStringList{range} << start << "Aardwolf" << "aard.example" << "Default" << open;
+        << QStringList{"port:70000", "button:Connect"} << QStringList{"enter"} << QStringList{range}
+        << start << "Aardwolf"
+        << "aard.example"
+        << "Default" << open;
     QTest::newRow("delete, then connect does nothing")
         << QStringList{"button:Delete", "button:Connect"} << QStringList{"enter"}
-        << QStringList{"Tarn32: Delete world Aardwolf ?"} << QStringList{start[0]} << "" << ""
+        << QStringList{"Tarn32: Delete world Aardwolf ?"} << QStringList{start[0]} << ""
+        << ""
         << "Default" << open;
     QTest::newRow("delete cancelled")
         << QStringList{"button:Delete"} << QStringList{"escape"}
         << QStringList{"Tarn32: Delete world Aardwolf ?"} << start << "Aardwolf"
-        << "aard.example" << "Default" << open;
+        << "aard.example"
+        << "Default" << open;
     QTest::newRow("delete, then exit")
         << QStringList{"button:Delete", "key:escape"} << QStringList{"enter"}
-        << QStringList{"Tarn32: Delete world Aardwolf ?"} << QStringList{start[0]} << "" << ""
+        << QStringList{"Tarn32: Delete world Aardwolf ?"} << QStringList{start[0]} << ""
+        << ""
         << "Default" << cancel;
     QTest::newRow("rename") << QStringList{"host:typed", "button:Rename"}
                             << QStringList{"type:Frotz"} << QStringList{rename}
                             << QStringList{start[0], "Frotz|typed|23|Default"} << "Frotz"
-                            << "typed" << "Default" << open;
+                            << "typed"
+                            << "Default" << open;
     QTest::newRow("rename to a taken name")
         << QStringList{"button:Rename"} << QStringList{"type:zork", "enter"}
-        << QStringList{rename, taken} << start << "Aardwolf" << "aard.example" << "Default"
-        << open;
+        << QStringList{rename, taken} << start << "Aardwolf"
+        << "aard.example"
+        << "Default" << open;
     QTest::newRow("rename with nothing selected")
         << QStringList{"button:Delete", "button:Rename"} << QStringList{"enter", "enter"}
         << QStringList{"Tarn32: Delete world Aardwolf ?",
                        "Tarn32: Select a world to rename, first."}
-        << QStringList{start[0]} << "" << "" << "Default" << open;
+        << QStringList{start[0]} << ""
+        << ""
+        << "Default" << open;
     QTest::newRow("change set with nothing selected")
         << QStringList{"button:Delete", "button:Change Alias set"} << QStringList{"enter", "enter"}
         << QStringList{"Tarn32: Delete world Aardwolf ?", "Tarn32: Select a world first."}
-        << QStringList{start[0]} << "" << "" << "Default" << open;
+        << QStringList{start[0]} << ""
+        << ""
+        << "Default" << open;
     QTest::newRow("change alias set")
         << QStringList{"host:typed", "button:Change Alias set"} << QStringList{"dclick:Combat"}
         << QStringList{"Define / Select an Alias set.: "}
-        << QStringList{start[0], "Aardwolf|typed|23|Combat"} << "Aardwolf" << "typed"
+        << QStringList{start[0], "Aardwolf|typed|23|Combat"} << "Aardwolf"
+        << "typed"
         << "Combat" << open;
     QTest::newRow("change set, escape keeps the preselection")
         << QStringList{"button:Change Alias set"} << QStringList{"line:Combat;escape"}
         << QStringList{"Define / Select an Alias set.: "} << start << "Aardwolf"
-        << "aard.example" << "Default" << open;
+        << "aard.example"
+        << "Default" << open;
     QTest::newRow("deleting the set a world uses shows Default")
         << QStringList{"click:Zork", "button:Change Alias set"}
         << QStringList{"line:Combat;click:Delete;escape", "enter"}
         << QStringList{"Define / Select an Alias set.: ",
                        "Tarn32: The following worlds are using this list, and will be set to "
                        "\n'default' if you delete this list.\n\nZork\n\nDelete set Combat ?"}
-        << QStringList{"Zork|zork.example|4000|Default", start[1]} << "Zork" << "zork.example"
+        << QStringList{"Zork|zork.example|4000|Default", start[1]} << "Zork"
+        << "zork.example"
         << "Default" << open;
     QTest::newRow("escape exits keeping edits")
         << QStringList{"host:new.host", "key:escape"} << QStringList{} << QStringList{}
-        << QStringList{start[0], "Aardwolf|new.host|23|Default"} << "Aardwolf" << "new.host"
+        << QStringList{start[0], "Aardwolf|new.host|23|Default"} << "Aardwolf"
+        << "new.host"
         << "Default" << cancel;
     QTest::newRow("connect") << QStringList{"port:5000", "button:Connect"} << QStringList{}
                              << QStringList{}
                              << QStringList{start[0], "Aardwolf|aard.example|5000|Default"}
-                             << "Aardwolf" << "aard.example" << "Default" << int(QDialog::Accepted);
-    QTest::newRow("double click connects") << QStringList{"dclick:Zork"} << QStringList{}
-                                           << QStringList{} << start << "Zork" << "zork.example"
-                                           << "Combat" << int(QDialog::Accepted);
+                             << "Aardwolf"
+                             << "aard.example"
+                             << "Default" << int(QDialog::Accepted);
+    QTest::newRow("double click connects")
+        << QStringList{"dclick:Zork"} << QStringList{} << QStringList{} << start << "Zork"
+        << "zork.example"
+        << "Combat" << int(QDialog::Accepted);
 }
 
 void WorldListDlgTest::flows() {
@@ -285,14 +318,14 @@ void WorldListDlgTest::runWorldListContract_data() {
 
     const int ok = QDialog::Accepted, cancel = QDialog::Rejected;
     QTest::newRow("connect with Enter") << true << 1 << "enter" << ok << "Zork" << 1;
-    QTest::newRow("connect another line") << true << 1 << "line:Aardwolf;click:Connect" << ok
-                                          << "Aardwolf" << 0;
+    QTest::newRow("connect another line")
+        << true << 1 << "line:Aardwolf;click:Connect" << ok << "Aardwolf" << 0;
     QTest::newRow("double click") << true << 0 << "dclick:Zork" << ok << "Zork" << 1;
-    QTest::newRow("exit chooses nothing") << true << 1 << "line:Aardwolf;click:Exit" << cancel
-                                          << "" << 0;
+    QTest::newRow("exit chooses nothing")
+        << true << 1 << "line:Aardwolf;click:Exit" << cancel << "" << 0;
     QTest::newRow("nothing selected keeps index") << true << 7 << "escape" << cancel << "" << 7;
-    QTest::newRow("edit mode never chooses") << false << 0 << "line:Zork;dclick:Zork;escape"
-                                             << cancel << "" << 1;
+    QTest::newRow("edit mode never chooses")
+        << false << 0 << "line:Zork;dclick:Zork;escape" << cancel << "" << 1;
 }
 
 void WorldListDlgTest::runWorldListContract() {

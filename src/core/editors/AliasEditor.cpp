@@ -8,13 +8,16 @@
 #include <memory>
 
 namespace {
-const char* const kAliasExists = "An Alias with that name already exists, please choose another name.";
+const char* const kAliasExists =
+    "An Alias with that name already exists, please choose another name.";
 }
 
 AliasEditor::AliasEditor(CAliasArray& set, UserInterface& ui, NamePrompts& prompts)
     : m_set(set), m_ui(ui), m_prompts(prompts) {}
 
-std::vector<std::string> AliasEditor::ListNames() const { return SortedNames(m_set); }
+std::vector<std::string> AliasEditor::ListNames() const {
+    return SortedNames(m_set);
+}
 
 CAlias* AliasEditor::currentAlias() const {
     return static_cast<CAlias*>(FindForSelection(m_set, m_current));
@@ -53,7 +56,8 @@ void AliasEditor::SelectionChanged(const std::string& newName) {
 
 bool AliasEditor::Add() {
     storeTranslation();
-    auto name = m_prompts.askName("Enter the alias name\nThis is the text you will type to use the alias.");
+    auto name =
+        m_prompts.askName("Enter the alias name\nThis is the text you will type to use the alias.");
     if (!name)
         return false;
     if (m_set.FindByName(*name)) {

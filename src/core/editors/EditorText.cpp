@@ -78,9 +78,8 @@ std::optional<std::uint16_t> ParsePort(std::string_view text, std::string& refus
         text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back()))
         text.remove_suffix(1);
-    const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return c >= '0' && c <= '9';
-    });
+    const bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
+                                                     [](char c) { return c >= '0' && c <= '9'; });
     if (!digits) {
         refusal = "Please enter a positive integer.";
         return std::nullopt;

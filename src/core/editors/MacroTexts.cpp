@@ -3,8 +3,10 @@
 #include "model/Rules.h"
 
 namespace {
-std::string keyLabel(std::size_t index) { return "F" + std::to_string(index + 1); }
+std::string keyLabel(std::size_t index) {
+    return "F" + std::to_string(index + 1);
 }
+} // namespace
 
 MacroTexts LoadMacroTexts(const CMacroArray& set) {
     MacroTexts texts;

@@ -11,7 +11,9 @@ SetManager::SetManager(CSetList& sets, SetKind kind, std::vector<std::shared_ptr
                        UserInterface& ui, NamePrompts& prompts)
     : m_sets(sets), m_kind(kind), m_worlds(worlds), m_ui(ui), m_prompts(prompts) {}
 
-std::vector<std::string> SetManager::ListNames() const { return SortedNames(m_sets); }
+std::vector<std::string> SetManager::ListNames() const {
+    return SortedNames(m_sets);
+}
 
 CSelArray* SetManager::selectedSet() const {
     return static_cast<CSelArray*>(FindForSelection(m_sets, m_selected));

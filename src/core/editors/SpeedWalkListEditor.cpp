@@ -22,7 +22,8 @@ std::vector<std::string> SpeedWalkListEditor::Entries() const {
         // Only the key's first character is shown, as the pipeline uses only
         // that one.
         std::string key = walk->m_name.substr(0, 1);
-        entries.push_back(key.empty() || key[0] == '\0' ? std::string() : key + "\t" + walk->m_text);
+        entries.push_back(key.empty() || key[0] == '\0' ? std::string()
+                                                        : key + "\t" + walk->m_text);
     }
     return SortedForList(std::move(entries));
 }

@@ -11,7 +11,9 @@
 TriggerEditor::TriggerEditor(CTriggerArray& set, UserInterface& ui, NamePrompts& prompts)
     : m_set(set), m_ui(ui), m_prompts(prompts) {}
 
-std::vector<std::string> TriggerEditor::ListNames() const { return SortedNames(m_set); }
+std::vector<std::string> TriggerEditor::ListNames() const {
+    return SortedNames(m_set);
+}
 
 CTrigger* TriggerEditor::selectedTrigger() const {
     return static_cast<CTrigger*>(FindForSelection(m_set, m_selected));
@@ -32,7 +34,9 @@ void TriggerEditor::loadFirst() {
     }
 }
 
-void TriggerEditor::Open() { loadFirst(); }
+void TriggerEditor::Open() {
+    loadFirst();
+}
 
 void TriggerEditor::StoreFields() {
     if (CTrigger* trigger = selectedTrigger()) {

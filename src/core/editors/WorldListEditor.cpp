@@ -93,8 +93,7 @@ void WorldListEditor::load(const CWorld& world) {
 
 void WorldListEditor::clearFields() {
     m_fields = Fields{};
-    m_fields.triggerSet = m_fields.macroSet = m_fields.aliasSet = m_fields.speedWalkSet =
-        "Default";
+    m_fields.triggerSet = m_fields.macroSet = m_fields.aliasSet = m_fields.speedWalkSet = "Default";
 }
 
 void WorldListEditor::SelectionChanged(const std::string& newName) {

@@ -62,6 +62,8 @@ inline std::string selectedLine(const QListWidget* list) {
     const auto items = list->selectedItems();
     return items.isEmpty() ? std::string() : toLatin1(items.front()->text());
 }
-inline bool hasSelection(const QListWidget* list) { return !list->selectedItems().isEmpty(); }
+inline bool hasSelection(const QListWidget* list) {
+    return !list->selectedItems().isEmpty();
+}
 
 } // namespace editorwidgets

@@ -31,7 +31,9 @@ CNameDlg::CNameDlg(QWidget* parent) : QDialog(parent) {
     m_field->setFocus();
 }
 
-void CNameDlg::setPrompt(const std::string& prompt) { m_promptLabel->setText(fromLatin1(prompt)); }
+void CNameDlg::setPrompt(const std::string& prompt) {
+    m_promptLabel->setText(fromLatin1(prompt));
+}
 
 void CNameDlg::accept() {
     m_name = toLatin1(m_field->text());
@@ -67,7 +69,9 @@ CRenameDlg::CRenameDlg(QWidget* parent) : QDialog(parent) {
     m_field->setFocus();
 }
 
-void CRenameDlg::setOldName(const std::string& oldName) { m_oldName->setText(fromLatin1(oldName)); }
+void CRenameDlg::setOldName(const std::string& oldName) {
+    m_oldName->setText(fromLatin1(oldName));
+}
 
 void CRenameDlg::accept() {
     m_newName = toLatin1(m_field->text());

@@ -67,7 +67,9 @@ void CSetManagerDlg::setSelected(const std::string& name) {
     refill();
 }
 
-void CSetManagerDlg::setCaption(const std::string& caption) { setWindowTitle(fromLatin1(caption)); }
+void CSetManagerDlg::setCaption(const std::string& caption) {
+    setWindowTitle(fromLatin1(caption));
+}
 
 void CSetManagerDlg::setChoosingMode(bool choosing) {
     for (auto* b : {m_delete, m_new, m_edit, m_copy})
@@ -77,9 +79,13 @@ void CSetManagerDlg::setChoosingMode(bool choosing) {
     m_cancel->setVisible(choosing);
 }
 
-void CSetManagerDlg::takeSelection() { m_manager.m_selected = selectedLine(m_list); }
+void CSetManagerDlg::takeSelection() {
+    m_manager.m_selected = selectedLine(m_list);
+}
 
-void CSetManagerDlg::refill() { fillList(m_list, m_manager.ListNames(), m_manager.m_selected); }
+void CSetManagerDlg::refill() {
+    fillList(m_list, m_manager.ListNames(), m_manager.m_selected);
+}
 
 void CSetManagerDlg::edit() {
     takeSelection();

@@ -81,7 +81,9 @@ CSpeedWalkListDlg::CSpeedWalkListDlg(QWidget* parent, CSpeedWalkArray& set, User
     refill();
 }
 
-void CSpeedWalkListDlg::refill() { fillList(m_list, m_editor.Entries()); }
+void CSpeedWalkListDlg::refill() {
+    fillList(m_list, m_editor.Entries());
+}
 
 void CSpeedWalkListDlg::add() {
     CSpeedWalkEditDlg dlg(this);

@@ -88,7 +88,9 @@ void CTriggerEditDlg::showFields() {
     m_sound->setText(fromLatin1(m_editor.m_sound));
 }
 
-void CTriggerEditDlg::refill() { fillList(m_list, m_editor.ListNames(), m_editor.m_selected); }
+void CTriggerEditDlg::refill() {
+    fillList(m_list, m_editor.ListNames(), m_editor.m_selected);
+}
 
 void CTriggerEditDlg::selectionChanged() {
     if (!m_list->currentItem())

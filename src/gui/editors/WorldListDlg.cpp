@@ -207,8 +207,8 @@ void CWorldListDlg::reject() {
     QDialog::reject();
 }
 
-int runWorldList(QWidget* parent, CMudDoc& doc, UserInterface& ui, int& selected,
-                 bool connectMode, std::shared_ptr<CWorld>* chosen) {
+int runWorldList(QWidget* parent, CMudDoc& doc, UserInterface& ui, int& selected, bool connectMode,
+                 std::shared_ptr<CWorld>* chosen) {
     CWorldListDlg dlg(parent, doc, ui, connectMode, selected);
     const int result = dlg.exec();
     selected = dlg.storedIndex();

@@ -68,5 +68,5 @@ private:
 // the remembered list line in and out. In connect mode, after OK, *chosen
 // (when given) receives the world to connect; in edit mode it is left empty.
 // Returns QDialog::Accepted or QDialog::Rejected.
-int runWorldList(QWidget* parent, CMudDoc& doc, UserInterface& ui, int& selected,
-                 bool connectMode, std::shared_ptr<CWorld>* chosen);
+int runWorldList(QWidget* parent, CMudDoc& doc, UserInterface& ui, int& selected, bool connectMode,
+                 std::shared_ptr<CWorld>* chosen);
