@@ -1,0 +1,86 @@
+#include "editors/TriggerEditor.h"
+
+#include "editors/EditorText.h"
+#include "editors/NamePrompts.h"
+#include "model/Trigger.h"
+#include "persistence/File.h"
+#include "shell/UserInterface.h"
+
+#include <memory>
+
+TriggerEditor::TriggerEditor(CTriggerArray& set, UserInterface& ui, NamePrompts& prompts)
+    : m_set(set), m_ui(ui), m_prompts(prompts) {}
+
+std::vector<std::string> TriggerEditor::ListNames() const {
+    return SortedNames(m_set);
+}
+
+CTrigger* TriggerEditor::selectedTrigger() const {
+    return static_cast<CTrigger*>(FindForSelection(m_set, m_selected));
+}
+
+void TriggerEditor::load(const CTrigger& trigger) {
+    m_selected = trigger.m_name;
+    m_output = trigger.m_response;
+    m_sound = trigger.m_soundFile;
+}
+
+void TriggerEditor::loadFirst() {
+    for (const auto& item : m_set.m_items) {
+        if (item) {
+            load(static_cast<const CTrigger&>(*item));
+            return;
+        }
+    }
+}
+
+void TriggerEditor::Open() {
+    loadFirst();
+}
+
+void TriggerEditor::StoreFields() {
+    if (CTrigger* trigger = selectedTrigger()) {
+        trigger->m_response = m_output;
+        trigger->m_soundFile = m_sound;
+    }
+}
+
+void TriggerEditor::SelectionChanged(const std::string& newPattern) {
+    StoreFields();
+    m_selected = newPattern;
+    if (CTrigger* trigger = selectedTrigger())
+        load(*trigger);
+}
+
+bool TriggerEditor::Add() {
+    StoreFields();
+    auto pattern = m_prompts.askName("Enter the text that will cause the trigger to be activated.");
+    if (!pattern || pattern->empty())
+        return false;
+    if (m_set.FindByName(*pattern)) {
+        m_ui.message("That trigger already exists.");
+        return false;
+    }
+    CTrigger* trigger = m_set.Add(std::make_unique<CTrigger>());
+    trigger->SetName(*pattern);
+    load(*trigger);
+    return true;
+}
+
+void TriggerEditor::Delete(bool lineSelected) {
+    if (!lineSelected)
+        m_ui.message("Select a trigger, then hit delete");
+    else
+        RemoveItem(m_set, selectedTrigger());
+    loadFirst();
+}
+
+void TriggerEditor::Test() {
+    if (m_sound.empty())
+        return;
+    if (!FileExists(m_sound)) {
+        m_ui.message("Couldn't find specified sound file.");
+        return;
+    }
+    m_ui.playSound(m_sound);
+}

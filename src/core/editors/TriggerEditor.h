@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CTrigger;
+class CTriggerArray;
+class NamePrompts;
+class UserInterface;
+
+// What the trigger editor does with one trigger set, changed in place. The
+// dialog hands the typed output and sound to the fields before each action
+// and shows them afterwards; they reach the trigger named by m_selected when
+// the selection changes, on Add and on OK.
+class TriggerEditor {
+public:
+    TriggerEditor(CTriggerArray& set, UserInterface& ui, NamePrompts& prompts);
+
+    std::vector<std::string> ListNames() const;
+
+    // Shows the first trigger of the set (in the set's order).
+    void Open();
+    void StoreFields();
+    void SelectionChanged(const std::string& newPattern);
+    // True when a trigger was added; it is then the selected one.
+    bool Add();
+    // lineSelected: whether a line of the list is selected.
+    void Delete(bool lineSelected);
+    // Plays the sound field's file, or tells the user it is missing.
+    void Test();
+    void Ok() { StoreFields(); }
+
+    std::string m_sound;
+    std::string m_output;
+    std::string m_selected;
+
+private:
+    CTrigger* selectedTrigger() const;
+    void loadFirst();
+    void load(const CTrigger& trigger);
+
+    CTriggerArray& m_set;
+    UserInterface& m_ui;
+    NamePrompts& m_prompts;
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "editors/SetKind.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMudDoc;
+class CWorld;
+class NamePrompts;
+class UserInterface;
+
+// What the world list dialog does with the document's worlds. The dialog shows
+// the fields, hands the typed values to TakeFields before each action, and
+// shows the fields and the list again afterwards. Every change reaches the
+// document's records at once.
+class WorldListEditor {
+public:
+    struct Fields {
+        std::string connectText;
+        std::string host;
+        std::uint16_t port = 0;
+        std::string selected;
+        std::string description;
+        std::string triggerSet;
+        std::string macroSet;
+        std::string aliasSet;
+        std::string speedWalkSet;
+    };
+
+    WorldListEditor(CMudDoc& doc, UserInterface& ui, NamePrompts& prompts);
+
+    // The worlds' names in the order the list shows them.
+    std::vector<std::string> ListNames() const;
+    // The list line of the selected world, or -1 when it names no world.
+    int SelectedLine() const;
+    std::shared_ptr<CWorld> FindWorld(const std::string& name) const;
+
+    // Selects the line of the stored index, when there is such a line.
+    void Open(int storedIndex);
+
+    // Takes the values typed into the fields. A port that is not a whole
+    // number from 1 to 65535 is refused with its message and the previous port
+    // is kept; the other fields are taken all the same. False on refusal.
+    // While no world is selected nothing is refused: the fields are cleared
+    // and belong to no world.
+    bool TakeFields(const std::string& host, const std::string& portText,
+                    const std::string& description, const std::string& connectText);
+    // Writes host, port, connect text and description into the selected world.
+    void StoreFields();
+
+    // Stores the fields into the world selected before, then shows the world of
+    // the new line.
+    void SelectionChanged(const std::string& newName);
+    // Each returns true when the list of worlds or a name changed.
+    bool Add();
+    bool Delete();
+    bool Rename();
+
+    // Stores the fields and returns the world whose set of that kind is to be
+    // chosen, or null after telling the user to select a world first.
+    std::shared_ptr<CWorld> BeginChangeSet();
+    // The set manager closed with this selection. A selection that names no
+    // set of the kind (nothing was selected when it closed) leaves the world's
+    // set name as it is, so that a world never names a set that is not there.
+    void EndChangeSet(CWorld& world, SetKind kind, const std::string& selection);
+
+    // What Connect and Exit share: remembers the list line, stores the fields
+    // and returns the selected world, or null.
+    std::shared_ptr<CWorld> Finish(int listLine, int& storedIndex);
+
+    Fields m_fields;
+
+private:
+    void load(const CWorld& world);
+    void clearFields();
+
+    CMudDoc& m_doc;
+    UserInterface& m_ui;
+    NamePrompts& m_prompts;
+};

@@ -1,0 +1,95 @@
+#include "editors/NameDlg.h"
+
+#include "editors/EditorWidgets.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+CNameDlg::CNameDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("New"));
+    m_promptLabel = new QLabel(QStringLiteral("Enter a name for your new world"), this);
+    m_promptLabel->setWordWrap(true);
+    m_field = new QLineEdit(this);
+    m_promptLabel->setBuddy(m_field);
+    auto* ok = editorwidgets::button(QStringLiteral("OK"), this);
+    ok->setDefault(true);
+    auto* cancel = editorwidgets::button(QStringLiteral("Cancel"), this);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_promptLabel);
+    layout->addWidget(m_field);
+    layout->addLayout(buttons);
+    m_field->setFocus();
+}
+
+void CNameDlg::setPrompt(const std::string& prompt) {
+    m_promptLabel->setText(fromLatin1(prompt));
+}
+
+void CNameDlg::accept() {
+    m_name = toLatin1(m_field->text());
+    QDialog::accept();
+}
+
+CRenameDlg::CRenameDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Rename World"));
+    auto* rename = new QLabel(QStringLiteral("Rename"), this);
+    m_oldName = new QLabel(this);
+    m_oldName->setTextFormat(Qt::PlainText);
+    m_field = new QLineEdit(this);
+    auto* to = new QLabel(QStringLiteral("To"), this);
+    to->setBuddy(m_field);
+    auto* ok = editorwidgets::button(QStringLiteral("&OK"), this);
+    ok->setDefault(true);
+    auto* cancel = editorwidgets::button(QStringLiteral("&Cancel"), this);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(rename, 0, 0);
+    grid->addWidget(m_oldName, 0, 1);
+    grid->addWidget(to, 1, 0);
+    grid->addWidget(m_field, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    m_field->setFocus();
+}
+
+void CRenameDlg::setOldName(const std::string& oldName) {
+    m_oldName->setText(fromLatin1(oldName));
+}
+
+void CRenameDlg::accept() {
+    m_newName = toLatin1(m_field->text());
+    QDialog::accept();
+}
+
+std::optional<std::string> QtNamePrompts::askName(const std::string& prompt) {
+    CNameDlg dlg(m_parent);
+    dlg.setPrompt(prompt);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.name();
+}
+
+std::optional<std::string> QtNamePrompts::askRename(const std::string& oldName) {
+    CRenameDlg dlg(m_parent);
+    dlg.setOldName(oldName);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.newName();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "editors/NameDlg.h"
+#include "editors/TriggerEditor.h"
+
+#include <QDialog>
+
+class CTriggerArray;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class UserInterface;
+
+// Edits one trigger set in place: there is no Cancel that undoes anything.
+// Escape and the close box leave without storing the fields shown.
+class CTriggerEditDlg : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kHelpTopic = 5;
+
+    CTriggerEditDlg(QWidget* parent, CTriggerArray& set, UserInterface& ui);
+
+    void accept() override;
+
+private:
+    void takeFields();
+    void showFields();
+    void refill();
+    void selectionChanged();
+    void add();
+    void remove();
+    void browse();
+
+    UserInterface& m_ui;
+    QtNamePrompts m_prompts;
+    TriggerEditor m_editor;
+    QListWidget* m_list;
+    QPlainTextEdit* m_output;
+    QLineEdit* m_sound;
+};

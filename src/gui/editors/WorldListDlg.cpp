@@ -1,0 +1,218 @@
+#include "editors/WorldListDlg.h"
+
+#include "editors/EditorWidgets.h"
+#include "editors/SetManagerDlg.h"
+#include "model/World.h"
+#include "persistence/MudDoc.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using namespace editorwidgets;
+
+namespace {
+constexpr SetKind kKinds[4] = {SetKind::Trigger, SetKind::Macro, SetKind::Alias,
+                               SetKind::SpeedWalk};
+}
+
+CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, bool connectMode,
+                             int storedIndex)
+    : QDialog(parent), m_doc(doc), m_ui(ui), m_prompts(this), m_editor(doc, ui, m_prompts),
+      m_connectMode(connectMode), m_storedIndex(storedIndex) {
+    setWindowTitle(connectMode ? QStringLiteral("Connect to a Mud Server")
+                               : QStringLiteral("Edit World List"));
+
+    auto* listLabel = new QLabel(QStringLiteral("MUD Name"), this);
+    m_list = new QListWidget(this);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    listLabel->setBuddy(m_list);
+    auto* hostLabel = new QLabel(QStringLiteral("Host Name:"), this);
+    m_host = new QLineEdit(this);
+    hostLabel->setBuddy(m_host);
+    auto* portLabel = new QLabel(QStringLiteral("Port:"), this);
+    m_port = new QLineEdit(this);
+    portLabel->setBuddy(m_port);
+
+    const QString setLabels[4] = {QStringLiteral("Trigger Set:"), QStringLiteral("Macro Set:"),
+                                  QStringLiteral("Alias Set:"), QStringLiteral("SpeedWalk Set:")};
+    const QString changeTexts[4] = {
+        QStringLiteral("Change &Trigger set"), QStringLiteral("Change &Macro set"),
+        QStringLiteral("Change &Alias set"), QStringLiteral("Change &Speedwalk")};
+    auto* sets = new QGridLayout;
+    for (int i = 0; i < 4; ++i) {
+        auto* caption = new QLabel(setLabels[i], this);
+        m_setNames[i] = new QLabel(this);
+        m_setNames[i]->setTextFormat(Qt::PlainText);
+        auto* change = button(changeTexts[i], this);
+        sets->addWidget(caption, i, 0);
+        sets->addWidget(m_setNames[i], i, 1);
+        sets->addWidget(change, i, 2);
+        const SetKind kind = kKinds[i];
+        connect(change, &QPushButton::clicked, this, [this, kind] { changeSet(kind); });
+    }
+    sets->setColumnStretch(1, 1);
+
+    auto* descLabel = new QLabel(QStringLiteral("Description"), this);
+    m_description = multiLineBox(this);
+    descLabel->setBuddy(m_description);
+    auto* connectLabel = new QLabel(QStringLiteral("Text to output upon connect"), this);
+    m_connectText = multiLineBox(this);
+    connectLabel->setBuddy(m_connectText);
+
+    m_connect = button(QStringLiteral("C&onnect"), this);
+    m_connect->setDefault(true);
+    auto* add = button(QStringLiteral("&Add"), this);
+    auto* del = button(QStringLiteral("&Delete"), this);
+    auto* rename = button(QStringLiteral("&Rename"), this);
+    auto* help = button(QStringLiteral("&Help"), this);
+    auto* exit = button(QStringLiteral("E&xit"), this);
+
+    connect(m_list, &QListWidget::currentRowChanged, this, [this] { selectionChanged(); });
+    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] {
+        if (m_connectMode)
+            accept();
+    });
+    connect(m_connect, &QPushButton::clicked, this, &QDialog::accept);
+    connect(add, &QPushButton::clicked, this, [this] { this->add(); });
+    connect(del, &QPushButton::clicked, this, [this] { remove(); });
+    connect(rename, &QPushButton::clicked, this, [this] { this->rename(); });
+    connect(help, &QPushButton::clicked, this, [this] { m_ui.showHelp(kHelpTopic); });
+    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* address = new QGridLayout;
+    address->addWidget(hostLabel, 0, 0);
+    address->addWidget(m_host, 0, 1);
+    address->addWidget(portLabel, 1, 0);
+    address->addWidget(m_port, 1, 1);
+    auto* fields = new QVBoxLayout;
+    fields->addLayout(address);
+    fields->addLayout(sets);
+    fields->addWidget(descLabel);
+    fields->addWidget(m_description);
+    fields->addWidget(connectLabel);
+    fields->addWidget(m_connectText);
+    auto* left = new QVBoxLayout;
+    left->addWidget(listLabel);
+    left->addWidget(m_list);
+    auto* top = new QHBoxLayout;
+    top->addLayout(left, 1);
+    top->addLayout(fields, 2);
+    auto* buttons = new QHBoxLayout;
+    for (auto* b : {m_connect, add, del, rename, help, exit})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(buttons);
+
+    m_editor.Open(m_storedIndex);
+    refill();
+    showFields();
+    if (!m_connectMode)
+        m_connect->hide();
+}
+
+bool CWorldListDlg::takeFields() {
+    const bool ok = m_editor.TakeFields(toLatin1(m_host->text()), toLatin1(m_port->text()),
+                                        toLatin1(m_description->toPlainText()),
+                                        toLatin1(m_connectText->toPlainText()));
+    if (!ok) {
+        m_port->setFocus();
+        m_port->selectAll();
+    }
+    return ok;
+}
+
+void CWorldListDlg::showFields() {
+    const auto& f = m_editor.m_fields;
+    m_host->setText(fromLatin1(f.host));
+    m_port->setText(QString::number(f.port));
+    setBoxText(m_description, f.description);
+    setBoxText(m_connectText, f.connectText);
+    const std::string* names[4] = {&f.triggerSet, &f.macroSet, &f.aliasSet, &f.speedWalkSet};
+    for (int i = 0; i < 4; ++i)
+        m_setNames[i]->setText(fromLatin1(*names[i]));
+}
+
+void CWorldListDlg::refill() {
+    const int line = m_editor.SelectedLine();
+    const auto names = m_editor.ListNames();
+    fillList(m_list, names, line >= 0 ? names[static_cast<std::size_t>(line)] : std::string());
+}
+
+void CWorldListDlg::selectionChanged() {
+    if (!m_list->currentItem())
+        return;
+    takeFields();
+    m_editor.SelectionChanged(toLatin1(m_list->currentItem()->text()));
+    showFields();
+}
+
+void CWorldListDlg::add() {
+    takeFields();
+    if (!m_editor.Add())
+        return;
+    refill();
+    showFields();
+    m_host->setFocus();
+}
+
+void CWorldListDlg::remove() {
+    takeFields();
+    if (!m_editor.Delete())
+        return;
+    refill();
+    showFields();
+}
+
+void CWorldListDlg::rename() {
+    takeFields();
+    if (!m_editor.Rename())
+        return;
+    refill();
+    showFields();
+}
+
+void CWorldListDlg::changeSet(SetKind kind) {
+    takeFields();
+    std::shared_ptr<CWorld> world = m_editor.BeginChangeSet();
+    if (!world)
+        return;
+    std::string selection = WorldSetName(*world, kind);
+    runSetManager(this, DocSets(m_doc, kind), kind, &m_doc.m_worlds, m_ui, selection,
+                  ChangeSetCaption(kind), false);
+    m_editor.EndChangeSet(*world, kind, selection);
+    showFields();
+}
+
+void CWorldListDlg::finish() {
+    const int line = hasSelection(m_list) ? m_list->currentRow() : -1;
+    m_result = m_editor.Finish(line, m_storedIndex);
+}
+
+void CWorldListDlg::accept() {
+    // A port that cannot be used keeps the dialog open in connect mode.
+    const bool fieldsOk = takeFields();
+    finish();
+    if (m_connectMode && (!fieldsOk || !m_result))
+        return;
+    QDialog::accept();
+}
+
+void CWorldListDlg::reject() {
+    takeFields();
+    finish();
+    QDialog::reject();
+}
+
+int runWorldList(QWidget* parent, CMudDoc& doc, UserInterface& ui, int& selected, bool connectMode,
+                 std::shared_ptr<CWorld>* chosen) {
+    CWorldListDlg dlg(parent, doc, ui, connectMode, selected);
+    const int result = dlg.exec();
+    selected = dlg.storedIndex();
+    if (chosen)
+        *chosen = (connectMode && result == QDialog::Accepted) ? dlg.chosenWorld() : nullptr;
+    return result;
+}
