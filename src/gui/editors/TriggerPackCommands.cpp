@@ -1,0 +1,131 @@
+#include "editors/TriggerPackCommands.h"
+
+#include "editors/SetManagerDlg.h"
+#include "persistence/MudDoc.h"
+#include "persistence/TriggerPack.h"
+#include "shell/DialogButtons.h"
+#include "shell/FileExistsDlg.h"
+#include "shell/QtUserInterface.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString qstr(std::string_view s) {
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// "Tarn Trigger Pack (*.tpk) | *.tpk||" in the form the file dialog reads.
+QString dialogFilter(const PackFileRequest&) { return QStringLiteral("Tarn Trigger Pack (*.tpk)"); }
+
+QString withExtension(QString path, const PackFileRequest& request) {
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + qstr(request.defaultExtension).toLower();
+    return path;
+}
+
+// Progress for copies of more than a moment; keeps the interface painted.
+class CopyProgressDialog {
+public:
+    explicit CopyProgressDialog(QWidget* parent) : m_dialog(parent) {
+        m_dialog.setWindowTitle(QtUserInterface::caption());
+        m_dialog.setCancelButton(nullptr); // a pack cut half-way helps nobody
+        m_dialog.setMinimumDuration(500);
+        m_dialog.setAutoClose(true);
+        m_dialog.setWindowModality(Qt::WindowModal);
+    }
+    CopyProgress callback() {
+        return [this](std::string_view file, std::uint64_t done, std::uint64_t total) {
+            m_dialog.setLabelText(QStringLiteral("Copying %1").arg(qstr(file)));
+            m_dialog.setMaximum(1000);
+            m_dialog.setValue(total ? static_cast<int>(done * 1000 / total) : 1000);
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+    }
+
+private:
+    QProgressDialog m_dialog;
+};
+
+} // namespace
+
+bool QtPackDialogs::showIntroduction(const PackIntroduction& intro) {
+    QDialog dialog(m_parent);
+    dialog.setWindowTitle(qstr(intro.title));
+    auto* text = new QLabel(qstr(intro.text), &dialog);
+    text->setWordWrap(true);
+    auto* prompt = new QLabel(qstr(intro.prompt), &dialog);
+    auto* ok = resultButton(&dialog, QStringLiteral("OK"), QDialog::Accepted);
+    auto* cancel = resultButton(&dialog, QStringLiteral("Cancel"), QDialog::Rejected);
+    auto* help = new QPushButton(QStringLiteral("&Help"), &dialog);
+    help->setAutoDefault(false);
+    ok->setDefault(true);
+    const int topic = intro.helpTopic;
+    QObject::connect(help, &QPushButton::clicked, &dialog, [this, topic] { m_ui.showHelp(topic); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addWidget(help);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(text);
+    layout->addWidget(prompt);
+    layout->addLayout(buttons);
+    dialog.setMinimumWidth(420);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<std::string> QtPackDialogs::chooseSet(std::string_view caption, const CSetList& sets,
+                                                    int preselected) {
+    std::string selected;
+    if (preselected >= 0 && preselected < sets.GetCount())
+        selected = sets.GetAt(preselected)->m_name;
+    // Choosing mode never changes the list.
+    auto& list = const_cast<CSetList&>(sets);
+    if (runSetManager(m_parent, list, SetKind::Trigger, nullptr, m_ui, selected,
+                      std::string(caption), true) != QDialog::Accepted)
+        return std::nullopt;
+    return selected;
+}
+
+std::optional<std::string> QtPackDialogs::chooseSaveFile(const PackFileRequest& request) {
+    QString path = QFileDialog::getSaveFileName(m_parent, QString(), QString(), dialogFilter(request));
+    if (path.isEmpty())
+        return std::nullopt;
+    return toLatin1(withExtension(path, request));
+}
+
+std::optional<std::string> QtPackDialogs::chooseOpenFile(const PackFileRequest& request) {
+    QString path = QFileDialog::getOpenFileName(m_parent, QString(), QString(), dialogFilter(request));
+    if (path.isEmpty())
+        return std::nullopt;
+    return toLatin1(path);
+}
+
+bool QtPackDialogs::confirmOverwrite(const std::string& path) {
+    CFileExistsDlg dialog(m_parent);
+    dialog.m_fileName = fromLatin1(path);
+    dialog.m_allowAppend = false;
+    return dialog.exec() == CFileExistsDlg::Overwrite;
+}
+
+void ExportSoundPack(QWidget* parent, CMudDoc& doc, UserInterface& ui) {
+    QtPackDialogs dialogs(parent, ui);
+    CopyProgressDialog progress(parent);
+    ExportTriggerPack(doc.m_triggerSets, dialogs, ui, progress.callback());
+}
+
+void ImportSoundPack(QWidget* parent, CMudDoc& doc, UserInterface& ui,
+                     const std::string& soundsDirectory) {
+    QtPackDialogs dialogs(parent, ui);
+    CopyProgressDialog progress(parent);
+    if (ImportTriggerPack(doc.m_triggerSets, soundsDirectory, dialogs, ui, progress.callback()))
+        doc.SetModifiedFlag();
+}
