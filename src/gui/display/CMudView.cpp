@@ -13,7 +13,6 @@
 #include "connection/IncomingPipeline.h"
 #include "connection/TextOutput.h"
 #include "persistence/MudDoc.h"
-#include "persistence/MudDoc.h"
 #include "shell/AppSettings.h"
 #include "shell/QtUserInterface.h"
 #include "shell/WindowTitle.h"
@@ -47,6 +46,10 @@ CMudView::CMudView(WorldHost& host, QWidget* parent) : QWidget(parent), m_host(h
             Qt::QueuedConnection);
     connect(m_input, &CInputEdit::scrollRequested, this,
             [this](int code) { m_output->OnVScroll(code); });
+
+    m_logFlush.setSingleShot(true);
+    m_logFlush.setInterval(1000);
+    connect(&m_logFlush, &QTimer::timeout, this, &CMudView::FlushLog);
 
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &CMudView::retryConnect);
@@ -101,6 +104,39 @@ void CMudView::OnColorsChanged() {
 }
 
 void CMudView::ShowText(std::string text) { m_text->ShowText(text); }
+
+void CMudView::LogTap::WriteLog(std::string_view text) {
+    LogFile* file = m_view.m_log.File();
+    if (!file)
+        return;
+    // A write error goes back to the text pipeline, which reports it.
+    file->Write(text);
+    if (file->HasPending() && !m_view.m_logFlush.isActive())
+        m_view.m_logFlush.start();
+}
+
+void CMudView::FlushLog() {
+    if (auto error = m_log.Flush())
+        m_host.ui().message(*error);
+}
+
+void CMudView::OnLogging() {
+    m_logFlush.stop();
+    RunLoggingCommand(this, m_log, m_host.ui(), m_fileDialogs);
+    m_text->SetLog(m_log.IsLogging() ? &m_logTap : nullptr);
+    m_host.RefreshWorldBar();
+}
+
+void CMudView::OnPasteFile() {
+    RunPasteFileCommand(
+        this, m_host.ui(), m_fileDialogs,
+        [this](std::string_view piece) {
+            // Sent only while connected; the echo shows either way.
+            if (m_socket->IsConnected())
+                m_socket->SendFormat(std::string(piece));
+        },
+        [this](std::string_view piece) { ShowText(std::string(piece)); });
+}
 
 std::string CMudView::GetWorldTitle() const {
     return WorldTitle(m_socket->IsConnected(), m_worldName);

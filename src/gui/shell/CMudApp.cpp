@@ -82,6 +82,7 @@ bool CMudApp::InitInstance() {
     m_profile = std::make_unique<Profile>(profilePath);
     if (auto error = m_appSettings.LoadSettings(*m_profile))
         ui().message(FileErrorMessage(error->m_cause, profilePath));
+    m_frame->LoadBarState(*m_profile);
 
     if (!openWorldList() || !m_doc) {
         ui().message(WorldListCreateError(m_worldListPath));
@@ -214,6 +215,8 @@ void CMudApp::ExitInstance() {
     if (m_doc)
         m_doc->DoSave();
     if (m_profile) {
+        if (m_frame)
+            m_frame->SaveBarState(*m_profile);
         try {
             m_appSettings.SaveSettings(*m_profile);
         } catch (const CFileException& e) {
