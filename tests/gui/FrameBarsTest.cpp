@@ -101,7 +101,8 @@ private slots:
         status->UpdateClock(1781582121);
         for (QLabel* pane : {status->datePane(), status->timePane()}) {
             QVERIFY(!pane->text().isEmpty());
-            QCOMPARE(pane->width(), pane->fontMetrics().horizontalAdvance(pane->text()));
+            QCOMPARE(pane->contentsRect().width(),
+                     pane->fontMetrics().horizontalAdvance(pane->text()));
             QVERIFY(pane->isEnabled());
         }
         QVERIFY(status->datePane()->text().contains(QRegularExpression("^\\d\\d/\\d\\d/26$")));
@@ -116,7 +117,7 @@ private slots:
         status->SetLockStates(true, false, false);
         QCOMPARE(status->capsPane()->text(), QString("CAP"));
         QCOMPARE(status->numPane()->text(), QString());
-        QCOMPARE(status->numPane()->width(),
+        QCOMPARE(status->numPane()->contentsRect().width(),
                  status->numPane()->fontMetrics().horizontalAdvance("NUM"));
     }
 

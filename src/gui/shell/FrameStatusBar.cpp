@@ -52,7 +52,10 @@ FrameStatusBar::FrameStatusBar(QWidget* parent) : QStatusBar(parent) {
 QLabel* FrameStatusBar::addPane(const QString& sizing) {
     auto* pane = new QLabel(this);
     pane->setAlignment(Qt::AlignCenter);
-    pane->setContentsMargins(0, 0, 0, 0);
+    pane->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    // A little air between the text and the pane's edge; the text area
+    // itself is exactly as wide as the text.
+    pane->setContentsMargins(3, 0, 3, 0);
     pane->setMargin(0);
     pane->setIndent(0);
     if (!sizing.isEmpty())
@@ -61,9 +64,16 @@ QLabel* FrameStatusBar::addPane(const QString& sizing) {
     return pane;
 }
 
+// The width that gives a pane a text area exactly as wide as the text in the
+// bar's current font.
+static int PaneWidth(QLabel* pane, const QString& text) {
+    pane->ensurePolished();
+    const int frame = pane->width() - pane->contentsRect().width();
+    return pane->fontMetrics().horizontalAdvance(text) + frame;
+}
+
 void FrameStatusBar::setPaneText(QLabel* pane, const QString& text) {
-    // Exactly as wide as the text in the bar's current font.
-    pane->setFixedWidth(pane->fontMetrics().horizontalAdvance(text));
+    pane->setFixedWidth(PaneWidth(pane, text));
     pane->setText(text);
 }
 
@@ -79,7 +89,7 @@ void FrameStatusBar::SetLockStates(bool caps, bool num, bool scroll) {
     // old panes did.
     auto set = [this](QLabel* pane, const char* text, bool on) {
         const QString label = QString::fromLatin1(text);
-        pane->setFixedWidth(pane->fontMetrics().horizontalAdvance(label));
+        pane->setFixedWidth(PaneWidth(pane, label));
         pane->setText(on ? label : QString());
     };
     set(m_caps, "CAP", caps);
