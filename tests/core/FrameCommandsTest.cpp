@@ -57,11 +57,27 @@ TEST(FrameCommandsTest, ToolbarHasFourteenButtonsAndSevenSeparators) {
     std::vector<std::string> tips;
     for (Command c : ToolbarLayout())
         tips.emplace_back(c == Command::None ? "|" : std::string(InfoOf(c).tooltip));
-    EXPECT_EQ(tips, (std::vector<std::string>{
-                        "Connect", "Disconnect", "|", "Toggle Pause", "|", "New Window", "|",
-                        "Edit world list", "|", "Screen Wrap", "Change Font", "Colors / Ansi", "|",
-                        "Edit Aliases", "Edit Macros", "Edit Triggers", "|", "Sounds Settings",
-                        "Toggle Logging to Disk", "|", "About TARN"}));
+    EXPECT_EQ(tips, (std::vector<std::string>{"Connect",
+                                              "Disconnect",
+                                              "|",
+                                              "Toggle Pause",
+                                              "|",
+                                              "New Window",
+                                              "|",
+                                              "Edit world list",
+                                              "|",
+                                              "Screen Wrap",
+                                              "Change Font",
+                                              "Colors / Ansi",
+                                              "|",
+                                              "Edit Aliases",
+                                              "Edit Macros",
+                                              "Edit Triggers",
+                                              "|",
+                                              "Sounds Settings",
+                                              "Toggle Logging to Disk",
+                                              "|",
+                                              "About TARN"}));
     std::set<std::string> icons;
     for (Command c : ToolbarLayout())
         if (c != Command::None)
@@ -99,15 +115,15 @@ TEST(FrameCommandsTest, EnabledAndCheckedRules) {
         bool enabledNone, enabledIdle, enabledConnected;
     };
     const Case cases[] = {
-        {Command::Connect, false, true, false},     {Command::Disconnect, false, false, true},
-        {Command::Triggers, false, false, true},    {Command::Aliases, false, false, true},
-        {Command::Macros, false, false, true},      {Command::Logging, false, true, true},
-        {Command::PasteFile, false, true, true},    {Command::Pause, false, true, true},
-        {Command::ImportPack, false, true, true},   {Command::SpeedWalk, false, true, true},
-        {Command::Tile, false, true, true},         {Command::NewWindow, true, true, true},
-        {Command::WorldList, true, true, true},     {Command::Font, true, true, true},
-        {Command::About, true, true, true},         {Command::Exit, true, true, true},
-        {Command::MacroWindow, true, true, true},   {Command::LocalEcho, true, true, true},
+        {Command::Connect, false, true, false},   {Command::Disconnect, false, false, true},
+        {Command::Triggers, false, false, true},  {Command::Aliases, false, false, true},
+        {Command::Macros, false, false, true},    {Command::Logging, false, true, true},
+        {Command::PasteFile, false, true, true},  {Command::Pause, false, true, true},
+        {Command::ImportPack, false, true, true}, {Command::SpeedWalk, false, true, true},
+        {Command::Tile, false, true, true},       {Command::NewWindow, true, true, true},
+        {Command::WorldList, true, true, true},   {Command::Font, true, true, true},
+        {Command::About, true, true, true},       {Command::Exit, true, true, true},
+        {Command::MacroWindow, true, true, true}, {Command::LocalEcho, true, true, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(StateOf(c.id, none).enabled, c.enabledNone) << static_cast<int>(c.id);

@@ -7,6 +7,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CMudApp.h"
 #include "shell/FrameActions.h"
+#include "shell/FrameStatusBar.h"
 #include "shell/MacroBar.h"
 #include "shell/Profile.h"
 #include "shell/WorldBar.h"
@@ -18,6 +19,8 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -117,7 +120,8 @@ private slots:
         QCOMPARE(frame()->macroBar()->caption(2), QString("look\\nscore"));
 
         QTest::keyClick(view->input(), Qt::Key_F1);
-        QTRY_COMPARE_WITH_TIMEOUT(server->received(), std::string("kill the big dragon now\n"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server->received(), std::string("kill the big dragon now\n"),
+                                  5000);
         // The typed "\n" becomes a line break in the macro itself.
         QTest::keyClick(view->input(), Qt::Key_F2);
         QTRY_COMPARE_WITH_TIMEOUT(server->received(),
@@ -126,9 +130,10 @@ private slots:
                  std::string("look\r\nscore"));
         // An empty macro sends an empty line.
         QTest::keyClick(view->input(), Qt::Key_F3);
-        QTRY_VERIFY_WITH_TIMEOUT(server->received().size() ==
-                                     std::string("kill the big dragon now\nlook\r\nscore\n\n").size(),
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            server->received().size() ==
+                std::string("kill the big dragon now\nlook\r\nscore\n\n").size(),
+            5000);
     }
 
     void macroButtonSendsAndHandsTheFocusToTheWorldWindow() {
@@ -197,6 +202,17 @@ private slots:
         QCOMPARE(a->action(Command::NewWindow)->text(), QString("&New"));
         QVERIFY(frame()->worldBar()->entries().isEmpty());
         QCOMPARE(frame()->macroBar()->caption(1), QString());
+    }
+
+    void openMenusWidenTheMessagePane() {
+        FrameStatusBar* status = frame()->frameStatusBar();
+        QMenu* file = frame()->menuBar()->actions().first()->menu();
+        file->popup(frame()->mapToGlobal(QPoint(0, 0)));
+        QTRY_VERIFY(status->isMenuOpen());
+        QVERIFY(!status->timePane()->isVisible());
+        file->close();
+        QTRY_VERIFY(!status->isMenuOpen());
+        QVERIFY(status->timePane()->isVisible());
     }
 
     void loggingWritesWhatTheWindowShows() {

@@ -1,7 +1,7 @@
+#include "shell/WorldFileCommands.h"
 #include "../core/FakeUserInterface.h"
 #include "DialogTestHelpers.h"
 #include "shell/FileExistsDlg.h"
-#include "shell/WorldFileCommands.h"
 
 #include <QApplication>
 #include <QFile>
@@ -129,8 +129,9 @@ private slots:
     void pasteOfAMissingFileSaysSo() {
         chosen = path("gone.txt");
         int calls = 0;
-        RunPasteFileCommand(&window, ui, dialogs, [&](std::string_view) { ++calls; },
-                            [&](std::string_view) { ++calls; });
+        RunPasteFileCommand(
+            &window, ui, dialogs, [&](std::string_view) { ++calls; },
+            [&](std::string_view) { ++calls; });
         QCOMPARE(calls, 0);
         QCOMPARE(ui.messages,
                  std::vector<std::string>{"Error opening file for Pasting:\nFile not found."});

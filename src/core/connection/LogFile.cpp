@@ -83,9 +83,13 @@ std::optional<std::string> WorldLog::Start(const std::string& path,
     LogOpenMode mode = LogOpenMode::Create;
     if (FileExists(path)) {
         switch (existing ? existing() : ExistingLogChoice::Overwrite) {
-        case ExistingLogChoice::Overwrite: break;
-        case ExistingLogChoice::Append: mode = LogOpenMode::Append; break;
-        case ExistingLogChoice::Cancel: return std::string(LogText::Cancelled);
+        case ExistingLogChoice::Overwrite:
+            break;
+        case ExistingLogChoice::Append:
+            mode = LogOpenMode::Append;
+            break;
+        case ExistingLogChoice::Cancel:
+            return std::string(LogText::Cancelled);
         }
     }
     try {

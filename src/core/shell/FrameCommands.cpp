@@ -42,8 +42,8 @@ constexpr std::array kCommands = {
                 "Local Echo", ""},
     CommandInfo{C::Contents, "Open Winhelp, and display the contents of the TARN help file.", "",
                 ""},
-    CommandInfo{C::About, "Display program information, version number and copyright",
-                "About TARN", "about"},
+    CommandInfo{C::About, "Display program information, version number and copyright", "About TARN",
+                "about"},
     CommandInfo{C::MacroWindow, "Show or hide the Macro Window", "Toggle Macro Window", ""},
     CommandInfo{C::WorldWindow, "Show or hide the Connected World list",
                 "Toggle Connected World list", ""},
@@ -92,10 +92,8 @@ constexpr std::array kFile = {
     MenuItem{C::Exit, "E&xit"},
 };
 constexpr std::array kEdit = {
-    MenuItem{C::Aliases, "&Aliases..."},
-    MenuItem{C::Macros, "&Macros..."},
-    MenuItem{C::Triggers, "&Triggers..."},
-    kSep,
+    MenuItem{C::Aliases, "&Aliases..."},   MenuItem{C::Macros, "&Macros..."},
+    MenuItem{C::Triggers, "&Triggers..."}, kSep,
     MenuItem{C::WorldList, "&Worlds..."},
 };
 constexpr std::array kView = {
@@ -126,21 +124,22 @@ constexpr std::array kHelp = {
     MenuItem{C::About, "&About Tarn32..."},
 };
 constexpr std::array kWorldWindowMenus = {
-    MenuDef{"&File", kFile},     MenuDef{"&Edit", kEdit},     MenuDef{"&View", kView},
+    MenuDef{"&File", kFile},       MenuDef{"&Edit", kEdit},     MenuDef{"&View", kView},
     MenuDef{"&Options", kOptions}, MenuDef{"&Window", kWindow}, MenuDef{"&Help", kHelp},
 };
 
 constexpr std::array kToolbar = {
-    C::Connect,    C::Disconnect, C::None,       C::Pause,         C::None,
-    C::NewWindow,  C::None,       C::WorldList,  C::None,          C::ScreenWrap,
-    C::Font,       C::Color,      C::None,       C::Aliases,       C::Macros,
-    C::Triggers,   C::None,       C::SoundSettings, C::Logging,    C::None,
-    C::About,
+    C::Connect, C::Disconnect, C::None,   C::Pause,      C::None, C::NewWindow,
+    C::None,    C::WorldList,  C::None,   C::ScreenWrap, C::Font, C::Color,
+    C::None,    C::Aliases,    C::Macros, C::Triggers,   C::None, C::SoundSettings,
+    C::Logging, C::None,       C::About,
 };
 
 } // namespace
 
-std::span<const CommandInfo> AllCommands() { return kCommands; }
+std::span<const CommandInfo> AllCommands() {
+    return kCommands;
+}
 
 const CommandInfo& InfoOf(Command id) {
     for (const CommandInfo& info : kCommands)
@@ -150,9 +149,15 @@ const CommandInfo& InfoOf(Command id) {
     return none;
 }
 
-std::span<const MenuDef> NoWindowMenus() { return kNoWindowMenus; }
-std::span<const MenuDef> WorldWindowMenus() { return kWorldWindowMenus; }
-std::span<const Command> ToolbarLayout() { return kToolbar; }
+std::span<const MenuDef> NoWindowMenus() {
+    return kNoWindowMenus;
+}
+std::span<const MenuDef> WorldWindowMenus() {
+    return kWorldWindowMenus;
+}
+std::span<const Command> ToolbarLayout() {
+    return kToolbar;
+}
 
 CommandState StateOf(Command id, const FrameState& s) {
     CommandState st;
@@ -161,12 +166,16 @@ CommandState StateOf(Command id, const FrameState& s) {
         st.checked = on;
     };
     switch (id) {
-    case C::Connect: st.enabled = s.hasWorldWindow && !s.hasCurrentWorld; break;
+    case C::Connect:
+        st.enabled = s.hasWorldWindow && !s.hasCurrentWorld;
+        break;
     // Only a world window with a current world handles these.
     case C::Disconnect:
     case C::Triggers:
     case C::Aliases:
-    case C::Macros: st.enabled = s.hasWorldWindow && s.hasCurrentWorld; break;
+    case C::Macros:
+        st.enabled = s.hasWorldWindow && s.hasCurrentWorld;
+        break;
     case C::Logging:
         st.enabled = s.hasWorldWindow;
         check(s.hasWorldWindow && s.logging);
@@ -184,14 +193,29 @@ CommandState StateOf(Command id, const FrameState& s) {
     case C::CommandStacking:
     case C::Cascade:
     case C::Tile:
-    case C::ArrangeIcons: st.enabled = s.hasWorldWindow; break;
-    case C::LocalEcho: check(s.localEcho); break;
-    case C::MacroWindow: check(s.macroBarShown); break;
-    case C::WorldWindow: check(s.worldBarShown); break;
-    case C::Toolbar: check(s.toolbarShown); break;
-    case C::StatusBar: check(s.statusBarShown); break;
-    case C::None: st.enabled = false; break;
-    default: break;
+    case C::ArrangeIcons:
+        st.enabled = s.hasWorldWindow;
+        break;
+    case C::LocalEcho:
+        check(s.localEcho);
+        break;
+    case C::MacroWindow:
+        check(s.macroBarShown);
+        break;
+    case C::WorldWindow:
+        check(s.worldBarShown);
+        break;
+    case C::Toolbar:
+        check(s.toolbarShown);
+        break;
+    case C::StatusBar:
+        check(s.statusBarShown);
+        break;
+    case C::None:
+        st.enabled = false;
+        break;
+    default:
+        break;
     }
     return st;
 }

@@ -69,7 +69,7 @@ std::span<const Command> ToolbarLayout();
 
 // What the enabled and checked rules look at.
 struct FrameState {
-    bool hasWorldWindow = false; // there is an active world window
+    bool hasWorldWindow = false;  // there is an active world window
     bool hasCurrentWorld = false; // ... and it is connecting or connected
     bool logging = false;         // ... and it is logging
     bool paused = false;          // ... and it is paused

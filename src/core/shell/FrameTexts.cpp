@@ -23,5 +23,9 @@ std::string WorldBarEntry(int activity, const std::string& title) {
     return (activity != 0 ? "*" : " ") + title;
 }
 
-std::string DatePaneText(std::time_t when) { return FormatInCLocale("%x", when); }
-std::string TimePaneText(std::time_t when) { return FormatInCLocale("%X", when); }
+std::string DatePaneText(std::time_t when) {
+    return FormatInCLocale("%x", when);
+}
+std::string TimePaneText(std::time_t when) {
+    return FormatInCLocale("%X", when);
+}

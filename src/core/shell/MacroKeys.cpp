@@ -3,7 +3,9 @@
 #include "model/Rules.h"
 #include "persistence/MudDoc.h"
 
-std::string MacroKeyName(int n) { return "F" + std::to_string(n); }
+std::string MacroKeyName(int n) {
+    return "F" + std::to_string(n);
+}
 
 CMacroArray* ActiveMacroSet(const CMudDoc* doc, const CWorld* world) {
     if (!doc || !world)
@@ -15,7 +17,8 @@ std::array<std::string, kMacroKeys> MacroCaptions(const CMacroArray& set) {
     std::array<std::string, kMacroKeys> captions;
     for (int n = 1; n <= kMacroKeys; ++n) {
         if (auto* macro = dynamic_cast<CMacro*>(set.FindByName(MacroKeyName(n))))
-            captions[static_cast<std::size_t>(n - 1)] = macro->m_text.substr(0, kMacroCaptionLength);
+            captions[static_cast<std::size_t>(n - 1)] =
+                macro->m_text.substr(0, kMacroCaptionLength);
     }
     return captions;
 }

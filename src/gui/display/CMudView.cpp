@@ -83,7 +83,9 @@ void CMudView::resizeEvent(QResizeEvent* event) {
 
 void CMudView::layOut() {
     const WorldLayout l = LayOutWorldWindow(width(), height(), m_output->GetLineHeight());
-    auto place = [](QWidget* w, const LayoutRect& r) { w->setGeometry(r.x, r.y, r.width, r.height); };
+    auto place = [](QWidget* w, const LayoutRect& r) {
+        w->setGeometry(r.x, r.y, r.width, r.height);
+    };
     place(m_output, l.output);
     place(m_status, l.status);
     place(m_input, l.input);
@@ -148,9 +150,13 @@ bool CMudView::SetPause(bool on) {
     return was;
 }
 
-bool CMudView::IsPaused() const { return m_socket->IsPaused(); }
+bool CMudView::IsPaused() const {
+    return m_socket->IsPaused();
+}
 
-void CMudView::OnPause() { m_socket->SetPaused(!m_socket->IsPaused()); }
+void CMudView::OnPause() {
+    m_socket->SetPaused(!m_socket->IsPaused());
+}
 
 void CMudView::setActive(bool active) {
     m_activity = 0;
@@ -208,7 +214,7 @@ void CMudView::onHostResolved(const QHostInfo& info, unsigned lookup) {
         address = info.addresses().first();
     if (info.error() != QHostInfo::NoError || address.isNull()) {
         const int code = info.error() == QHostInfo::UnknownError ? SocketError::TryAgain
-                                                                   : SocketError::HostNotFound;
+                                                                 : SocketError::HostNotFound;
         ShowText(StatusLine::LookupFailed(code, m_world->m_host));
         m_socket->Disconnect();
         return;
@@ -292,8 +298,8 @@ void CMudView::onSocketData(std::string block) {
 }
 
 void CMudView::postCommand(const std::string& command) {
-    QMetaObject::invokeMethod(this, [this, command] { OnSendCommand(fromLatin1(command)); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, command] { OnSendCommand(fromLatin1(command)); }, Qt::QueuedConnection);
 }
 
 void CMudView::OnSendCommand(const QString& command) {

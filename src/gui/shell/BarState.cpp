@@ -13,7 +13,9 @@ constexpr const char* kSection = "Tarn32-Summary";
 constexpr int kStateVersion = 1;
 constexpr std::size_t kPartLength = 4000;
 
-std::string PartKey(int n) { return "State" + std::to_string(n); }
+std::string PartKey(int n) {
+    return "State" + std::to_string(n);
+}
 
 } // namespace
 
@@ -33,9 +35,9 @@ bool LoadBarState(QMainWindow& window, const Profile& profile) {
     std::string text;
     for (int n = 1; n <= parts; ++n)
         text += profile.GetProfileString(kSection, PartKey(n), "");
-    const auto decoded = QByteArray::fromBase64Encoding(
-        QByteArray(text.data(), static_cast<qsizetype>(text.size())),
-        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(QByteArray(text.data(), static_cast<qsizetype>(text.size())),
+                                       QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return false;
     return window.restoreState(*decoded, kStateVersion);

@@ -183,7 +183,8 @@ CMudView* CMainFrame::NewWorldWindow() {
             m_lastActive = nullptr;
         UpdateTitles();
         // Rebuilt after the window is gone, as a posted notice would be.
-        QMetaObject::invokeMethod(this, [this] { RefreshWorldBar(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { RefreshWorldBar(); }, Qt::QueuedConnection);
     });
     m_mdi->addSubWindow(frame);
     frame->show();
@@ -224,7 +225,9 @@ bool CMainFrame::UpdateMacroBar() {
     return true;
 }
 
-void CMainFrame::ClearMacroBar() { m_macroBar->ClearCaptions(); }
+void CMainFrame::ClearMacroBar() {
+    m_macroBar->ClearCaptions();
+}
 
 void CMainFrame::SendMacro(const std::string& key) {
     CMudView* view = activeView();
@@ -284,9 +287,13 @@ FrameState CMainFrame::currentState() const {
     return s;
 }
 
-void CMainFrame::RefreshCommands() { m_actions->Refresh(currentState()); }
+void CMainFrame::RefreshCommands() {
+    m_actions->Refresh(currentState());
+}
 
-void CMainFrame::SaveBarState(Profile& profile) const { ::SaveBarState(*this, profile); }
+void CMainFrame::SaveBarState(Profile& profile) const {
+    ::SaveBarState(*this, profile);
+}
 
 void CMainFrame::LoadBarState(const Profile& profile) {
     ::LoadBarState(*this, profile);

@@ -4,8 +4,8 @@
 
 #include <QApplication>
 #include <QGridLayout>
-#include <QPointer>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -57,10 +57,13 @@ CMacroBar::CMacroBar(QWidget* parent) : QWidget(parent) {
             return;
         if (old && old != this && !isAncestorOf(old)) {
             QPointer<QWidget> back(old);
-            QMetaObject::invokeMethod(this, [back] {
-                if (back)
-                    back->setFocus(Qt::OtherFocusReason);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [back] {
+                    if (back)
+                        back->setFocus(Qt::OtherFocusReason);
+                },
+                Qt::QueuedConnection);
         }
     });
 }
@@ -72,6 +75,10 @@ void CMacroBar::SetCaptions(const std::array<std::string, 10>& captions) {
     }
 }
 
-void CMacroBar::ClearCaptions() { SetCaptions({}); }
+void CMacroBar::ClearCaptions() {
+    SetCaptions({});
+}
 
-QString CMacroBar::caption(int n) const { return button(n)->property("caption").toString(); }
+QString CMacroBar::caption(int n) const {
+    return button(n)->property("caption").toString();
+}

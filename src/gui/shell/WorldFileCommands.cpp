@@ -5,15 +5,17 @@
 
 #include <QFileDialog>
 
-#include <climits>
-#include <algorithm>
 #include <QPointer>
 #include <QProgressDialog>
+#include <algorithm>
+#include <climits>
 
 namespace {
 
 // Progress is counted in kibibytes so that any file fits the dialog's int.
-int Kib(std::uint64_t bytes) { return static_cast<int>(std::min<std::uint64_t>(bytes / 1024, INT_MAX)); }
+int Kib(std::uint64_t bytes) {
+    return static_cast<int>(std::min<std::uint64_t>(bytes / 1024, INT_MAX));
+}
 
 } // namespace
 
@@ -24,7 +26,8 @@ WorldFileDialogs WorldFileDialogs::Desktop() {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(QStringLiteral("log"));
-        dialog.setNameFilters({QStringLiteral("Log Files (*.log)"), QStringLiteral("All Files (*)")});
+        dialog.setNameFilters(
+            {QStringLiteral("Log Files (*.log)"), QStringLiteral("All Files (*)")});
         // An existing file is the "File already exists" dialog's question.
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -35,9 +38,12 @@ WorldFileDialogs WorldFileDialogs::Desktop() {
         CFileExistsDlg dialog(parent);
         dialog.m_fileName = path;
         switch (dialog.exec()) {
-        case CFileExistsDlg::Overwrite: return ExistingLogChoice::Overwrite;
-        case CFileExistsDlg::Append: return ExistingLogChoice::Append;
-        default: return ExistingLogChoice::Cancel;
+        case CFileExistsDlg::Overwrite:
+            return ExistingLogChoice::Overwrite;
+        case CFileExistsDlg::Append:
+            return ExistingLogChoice::Append;
+        default:
+            return ExistingLogChoice::Cancel;
         }
     };
     d.choosePasteFile = [](QWidget* parent) {
@@ -56,13 +62,13 @@ void RunLoggingCommand(QWidget* parent, WorldLog& log, UserInterface& ui,
     const QString path = dialogs.chooseLogFile(parent);
     if (path.isEmpty())
         return;
-    const auto message = log.Start(toLatin1(path), [&] { return dialogs.askExisting(parent, path); });
+    const auto message =
+        log.Start(toLatin1(path), [&] { return dialogs.askExisting(parent, path); });
     if (message)
         ui.message(*message);
 }
 
-PasteResult RunPasteFileCommand(QWidget* parent, UserInterface& ui,
-                                const WorldFileDialogs& dialogs,
+PasteResult RunPasteFileCommand(QWidget* parent, UserInterface& ui, const WorldFileDialogs& dialogs,
                                 std::function<void(std::string_view)> send,
                                 std::function<void(std::string_view)> show) {
     const QString path = dialogs.choosePasteFile(parent);
@@ -72,9 +78,8 @@ PasteResult RunPasteFileCommand(QWidget* parent, UserInterface& ui,
     // The dialog lets events through while the paste runs, so the world
     // window may go away meanwhile; then the paste stops.
     QPointer<QWidget> owner(parent);
-    QPointer<QProgressDialog> progress =
-        new QProgressDialog(QStringLiteral("Pasting %1").arg(path), QStringLiteral("&Cancel"), 0, 1,
-                            parent);
+    QPointer<QProgressDialog> progress = new QProgressDialog(
+        QStringLiteral("Pasting %1").arg(path), QStringLiteral("&Cancel"), 0, 1, parent);
     progress->setWindowTitle(QtUserInterface::caption());
     progress->setWindowModality(Qt::WindowModal);
     // Shown only when the paste looks like taking longer than this.

@@ -31,7 +31,6 @@ void RunLoggingCommand(QWidget* parent, WorldLog& log, UserInterface& ui,
 // connection) and show (the world window's ShowText). A paste of more than
 // a moment shows a progress dialog whose Cancel stops it after the current
 // piece.
-PasteResult RunPasteFileCommand(QWidget* parent, UserInterface& ui,
-                                const WorldFileDialogs& dialogs,
+PasteResult RunPasteFileCommand(QWidget* parent, UserInterface& ui, const WorldFileDialogs& dialogs,
                                 std::function<void(std::string_view)> send,
                                 std::function<void(std::string_view)> show);
