@@ -1,17 +1,17 @@
 #include "display/CMudView.h"
 
 #include "connection/CMudSocket.h"
+#include "connection/CommandPipeline.h"
 #include "connection/ConnectionText.h"
+#include "connection/IncomingPipeline.h"
 #include "connection/SocketErrors.h"
+#include "connection/TextOutput.h"
 #include "display/CInputEdit.h"
 #include "display/COutputWnd.h"
 #include "display/CStatusLineWnd.h"
 #include "display/DisplayFont.h"
 #include "display/WorldHost.h"
 #include "display/WorldLayout.h"
-#include "connection/CommandPipeline.h"
-#include "connection/IncomingPipeline.h"
-#include "connection/TextOutput.h"
 #include "persistence/MudDoc.h"
 #include "shell/AppSettings.h"
 #include "shell/QtUserInterface.h"
@@ -105,7 +105,9 @@ void CMudView::OnColorsChanged() {
     m_status->SetColour(m_host.settings().m_foreground);
 }
 
-void CMudView::ShowText(std::string text) { m_text->ShowText(text); }
+void CMudView::ShowText(std::string text) {
+    m_text->ShowText(text);
+}
 
 void CMudView::LogTap::WriteLog(std::string_view text) {
     LogFile* file = m_view.m_log.File();
