@@ -1,11 +1,13 @@
 #include "shell/CMudApp.h"
 #include "shell/SplashWnd.h"
+#include "shell/TarnIcons.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarn32"));
+    QApplication::setWindowIcon(appIcon());
 
     CMudApp::Options options;
     options.arguments = QApplication::arguments().mid(1);

@@ -1,18 +1,17 @@
 #include "display/CMudView.h"
 
 #include "connection/CMudSocket.h"
+#include "connection/CommandPipeline.h"
 #include "connection/ConnectionText.h"
+#include "connection/IncomingPipeline.h"
 #include "connection/SocketErrors.h"
+#include "connection/TextOutput.h"
 #include "display/CInputEdit.h"
 #include "display/COutputWnd.h"
 #include "display/CStatusLineWnd.h"
 #include "display/DisplayFont.h"
 #include "display/WorldHost.h"
 #include "display/WorldLayout.h"
-#include "connection/CommandPipeline.h"
-#include "connection/IncomingPipeline.h"
-#include "connection/TextOutput.h"
-#include "persistence/MudDoc.h"
 #include "persistence/MudDoc.h"
 #include "shell/AppSettings.h"
 #include "shell/QtUserInterface.h"
@@ -48,6 +47,10 @@ CMudView::CMudView(WorldHost& host, QWidget* parent) : QWidget(parent), m_host(h
     connect(m_input, &CInputEdit::scrollRequested, this,
             [this](int code) { m_output->OnVScroll(code); });
 
+    m_logFlush.setSingleShot(true);
+    m_logFlush.setInterval(1000);
+    connect(&m_logFlush, &QTimer::timeout, this, &CMudView::FlushLog);
+
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &CMudView::retryConnect);
 
@@ -80,7 +83,9 @@ void CMudView::resizeEvent(QResizeEvent* event) {
 
 void CMudView::layOut() {
     const WorldLayout l = LayOutWorldWindow(width(), height(), m_output->GetLineHeight());
-    auto place = [](QWidget* w, const LayoutRect& r) { w->setGeometry(r.x, r.y, r.width, r.height); };
+    auto place = [](QWidget* w, const LayoutRect& r) {
+        w->setGeometry(r.x, r.y, r.width, r.height);
+    };
     place(m_output, l.output);
     place(m_status, l.status);
     place(m_input, l.input);
@@ -100,7 +105,42 @@ void CMudView::OnColorsChanged() {
     m_status->SetColour(m_host.settings().m_foreground);
 }
 
-void CMudView::ShowText(std::string text) { m_text->ShowText(text); }
+void CMudView::ShowText(std::string text) {
+    m_text->ShowText(text);
+}
+
+void CMudView::LogTap::WriteLog(std::string_view text) {
+    LogFile* file = m_view.m_log.File();
+    if (!file)
+        return;
+    // A write error goes back to the text pipeline, which reports it.
+    file->Write(text);
+    if (file->HasPending() && !m_view.m_logFlush.isActive())
+        m_view.m_logFlush.start();
+}
+
+void CMudView::FlushLog() {
+    if (auto error = m_log.Flush())
+        m_host.ui().message(*error);
+}
+
+void CMudView::OnLogging() {
+    m_logFlush.stop();
+    RunLoggingCommand(this, m_log, m_host.ui(), m_fileDialogs);
+    m_text->SetLog(m_log.IsLogging() ? &m_logTap : nullptr);
+    m_host.RefreshWorldBar();
+}
+
+void CMudView::OnPasteFile() {
+    RunPasteFileCommand(
+        this, m_host.ui(), m_fileDialogs,
+        [this](std::string_view piece) {
+            // Sent only while connected; the echo shows either way.
+            if (m_socket->IsConnected())
+                m_socket->SendFormat(std::string(piece));
+        },
+        [this](std::string_view piece) { ShowText(std::string(piece)); });
+}
 
 std::string CMudView::GetWorldTitle() const {
     return WorldTitle(m_socket->IsConnected(), m_worldName);
@@ -112,9 +152,13 @@ bool CMudView::SetPause(bool on) {
     return was;
 }
 
-bool CMudView::IsPaused() const { return m_socket->IsPaused(); }
+bool CMudView::IsPaused() const {
+    return m_socket->IsPaused();
+}
 
-void CMudView::OnPause() { m_socket->SetPaused(!m_socket->IsPaused()); }
+void CMudView::OnPause() {
+    m_socket->SetPaused(!m_socket->IsPaused());
+}
 
 void CMudView::setActive(bool active) {
     m_activity = 0;
@@ -172,7 +216,7 @@ void CMudView::onHostResolved(const QHostInfo& info, unsigned lookup) {
         address = info.addresses().first();
     if (info.error() != QHostInfo::NoError || address.isNull()) {
         const int code = info.error() == QHostInfo::UnknownError ? SocketError::TryAgain
-                                                                   : SocketError::HostNotFound;
+                                                                 : SocketError::HostNotFound;
         ShowText(StatusLine::LookupFailed(code, m_world->m_host));
         m_socket->Disconnect();
         return;
@@ -256,8 +300,8 @@ void CMudView::onSocketData(std::string block) {
 }
 
 void CMudView::postCommand(const std::string& command) {
-    QMetaObject::invokeMethod(this, [this, command] { OnSendCommand(fromLatin1(command)); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, command] { OnSendCommand(fromLatin1(command)); }, Qt::QueuedConnection);
 }
 
 void CMudView::OnSendCommand(const QString& command) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "connection/LogFile.h"
+#include "connection/TextOutput.h"
+#include "shell/WorldFileCommands.h"
+
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -33,6 +37,16 @@ public:
     void OnDisconnect();
     // The Pause command: toggles reading.
     void OnPause();
+    // The Logging command: switches logging off, or asks for a file and
+    // switches it on.
+    void OnLogging();
+    // The Paste File command: sends a text file piece by piece, echoing it.
+    void OnPasteFile();
+    bool IsLogging() const { return m_log.IsLogging(); }
+    // Writes buffered log text to the file now.
+    void FlushLog();
+    // The file choosers of the two commands (the desktop's by default).
+    void setFileDialogs(WorldFileDialogs dialogs) { m_fileDialogs = std::move(dialogs); }
 
     // Appends local output (status lines, echo, reports) to the output and
     // the log.
@@ -94,6 +108,22 @@ private:
     unsigned m_lookup = 0;
     int m_failedAttempts = 0;
     QTimer m_retryTimer;
+
+    // What the text pipelines write to while logging is on.
+    class LogTap : public LogSink {
+    public:
+        explicit LogTap(CMudView& view) : m_view(view) {}
+        void WriteLog(std::string_view text) override;
+
+    private:
+        CMudView& m_view;
+    };
+
+    WorldLog m_log;
+    LogTap m_logTap{*this};
+    WorldFileDialogs m_fileDialogs = WorldFileDialogs::Desktop();
+    // Buffered log text reaches the file within a second.
+    QTimer m_logFlush;
 
     bool m_active = false;
     int m_activity = -1;

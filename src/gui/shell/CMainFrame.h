@@ -1,18 +1,30 @@
 #pragma once
 
+#include "shell/FrameCommands.h"
+
 #include <QList>
 #include <QMainWindow>
 
 #include <functional>
+#include <string>
 
 class CChildFrame;
+class CMacroArray;
+class CMacroBar;
 class CMudApp;
 class CMudView;
+class CWorldBar;
+class FrameActions;
+class FrameStatusBar;
+class Profile;
+class QDockWidget;
 class QMdiArea;
-class QMenu;
+class QToolBar;
 
 // The main window: world windows as children of a multiple-document area,
-// the menus, and the places the bars hang from.
+// the toolbar, the status bar with its clock, the macro bar and the
+// connected-world bar, and the menus, whose commands go to the active world
+// window, its document or the application.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
@@ -29,29 +41,59 @@ public:
     CMudView* NewWorldWindow();
     // Numbers and captions of all world windows.
     void UpdateTitles();
-    // The connected-world list and the macro captions may have changed.
+    // Rebuilds the connected-world list, then the macro captions; also
+    // brings the menus and the commands' states up to date.
     void RefreshWorldBar();
+    // Captions from the active world's macros; false (nothing changed) when
+    // there is no active world window, no current world or no macro set.
+    bool UpdateMacroBar();
+    void ClearMacroBar();
+    // The macro of key "F1".."F10" to the active world window.
+    void SendMacro(const std::string& key);
+    // Brings up the world window listed at a row of the world bar.
+    void ActivateWorldAt(int row);
+    // The Edit Macros command.
+    void OnEditMacros();
+    // Enabled states and check marks of every command.
+    void RefreshCommands();
 
-    // F1 to F10 (1..10) go here.
-    void setMacroKeyHandler(std::function<void(int key)> handler) { m_macroKey = std::move(handler); }
-    // The menus are built by one replaceable function.
-    using MenuBuilder = std::function<void(CMainFrame&, CMudApp&)>;
-    void rebuildMenus(const MenuBuilder& builder);
+    // Who edits a macro set (the macro editor); true when it ended with OK.
+    // Until one is set, the Edit Macros command is not offered.
+    using MacroEditor = std::function<bool(QWidget* parent, CMacroArray& set)>;
+    void setMacroEditor(MacroEditor editor);
 
-signals:
-    // Emitted by RefreshWorldBar: the bars rebuild from worldViews().
-    void worldBarRefresh();
+    void SaveBarState(Profile& profile) const;
+    void LoadBarState(const Profile& profile);
+
+    FrameActions* actions() const { return m_actions; }
+    CMacroBar* macroBar() const { return m_macroBar; }
+    CWorldBar* worldBar() const { return m_worldBar; }
+    FrameStatusBar* frameStatusBar() const { return m_status; }
+    QToolBar* toolBar() const { return m_toolBar; }
+    QDockWidget* macroDock() const { return m_macroDock; }
+    QDockWidget* worldDock() const { return m_worldDock; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void createBars();
+    void installFrameCommands();
+    FrameState currentState() const;
+
     CMudApp& m_app;
     QMdiArea* m_mdi;
     QList<CChildFrame*> m_frames;
     CMudView* m_lastActive = nullptr;
-    std::function<void(int)> m_macroKey;
+    FrameActions* m_actions = nullptr;
+    FrameStatusBar* m_status = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    CMacroBar* m_macroBar = nullptr;
+    CWorldBar* m_worldBar = nullptr;
+    QDockWidget* m_macroDock = nullptr;
+    QDockWidget* m_worldDock = nullptr;
+    MacroEditor m_macroEditor;
 };
 
-// The menus of the commands that exist so far.
-void BuildDefaultMenus(CMainFrame& frame, CMudApp& app);
+// The handlers of the application's and the world windows' commands.
+void InstallCommandHandlers(CMainFrame& frame, CMudApp& app);

@@ -7,16 +7,16 @@
 #include "persistence/MudDoc.h"
 #include "shell/AboutDlg.h"
 #include "shell/CMainFrame.h"
-#include "shell/HelpViewer.h"
-#include "shell/SoundSettingsDlg.h"
-#include "shell/TextColorDlg.h"
-#include "shell/WrapDlg.h"
 #include "shell/CommandLine.h"
+#include "shell/HelpViewer.h"
 #include "shell/Profile.h"
 #include "shell/ProfileLocation.h"
 #include "shell/QtUserInterface.h"
 #include "shell/ShutdownSignals.h"
+#include "shell/SoundSettingsDlg.h"
+#include "shell/TextColorDlg.h"
 #include "shell/WorldListLocation.h"
+#include "shell/WrapDlg.h"
 
 #include <QApplication>
 #include <QFontDialog>
@@ -82,6 +82,7 @@ bool CMudApp::InitInstance() {
     m_profile = std::make_unique<Profile>(profilePath);
     if (auto error = m_appSettings.LoadSettings(*m_profile))
         ui().message(FileErrorMessage(error->m_cause, profilePath));
+    m_frame->LoadBarState(*m_profile);
 
     if (!openWorldList() || !m_doc) {
         ui().message(WorldListCreateError(m_worldListPath));
@@ -123,8 +124,9 @@ bool CMudApp::openWorldList() {
         ui().message(choice.message);
 
     auto doc = makeDocument();
-    const bool ok = choice.source == WorldListSource::CreateNew ? doc->OnNewDocument()
-                                                               : doc->OnOpenDocument(choice.openPath);
+    const bool ok = choice.source == WorldListSource::CreateNew
+                        ? doc->OnNewDocument()
+                        : doc->OnOpenDocument(choice.openPath);
     if (!ok)
         return false;
     openDocument(std::move(doc));
@@ -193,17 +195,22 @@ void CMudApp::titleChanged(CMudView*) {
         m_frame->UpdateTitles();
 }
 
-bool CMudApp::canCloseWorldWindow() { return !m_doc || m_exiting || m_doc->DoSave(); }
+bool CMudApp::canCloseWorldWindow() {
+    return !m_doc || m_exiting || m_doc->DoSave();
+}
 
 void CMudApp::viewClosing(CMudView*) {
     if (m_exiting || !m_frame)
         return;
     // The last world window closes the world list document; the next New
     // Window reads it from the file again.
-    QMetaObject::invokeMethod(this, [this] {
-        if (m_frame && m_frame->worldViews().isEmpty() && !m_exiting)
-            m_doc.reset();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_frame && m_frame->worldViews().isEmpty() && !m_exiting)
+                m_doc.reset();
+        },
+        Qt::QueuedConnection);
 }
 
 void CMudApp::ExitInstance() {
@@ -214,6 +221,8 @@ void CMudApp::ExitInstance() {
     if (m_doc)
         m_doc->DoSave();
     if (m_profile) {
+        if (m_frame)
+            m_frame->SaveBarState(*m_profile);
         try {
             m_appSettings.SaveSettings(*m_profile);
         } catch (const CFileException& e) {
@@ -320,4 +329,6 @@ void CMudApp::OnAbout() {
     dlg.exec();
 }
 
-void CMudApp::OnHelpContents() { ui().showHelp(0); }
+void CMudApp::OnHelpContents() {
+    ui().showHelp(0);
+}

@@ -83,6 +83,9 @@ public:
     void OnLocalEcho();
     void OnAbout();
     void OnHelpContents();
+    // The font and colour changes reach every world window.
+    void OnFontChanged() { broadcastFontChanged(); }
+    void OnColorsChanged() { broadcastColorsChanged(); }
     // Closes the frame and ends the event loop; used by signals and the
     // session's end.
     void Shutdown();

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Takes a picture of the client as a user sees it: under a virtual X server,
+# two world windows connected to the local sample server, both bars, the
+# toolbar and the status bar.
+#
+#   scripts/screenshot.sh [out.png]       (default: tarn32-screenshot.png here)
+#
+# Needs xvfb-run, xdotool and ImageMagick's import (apt-get install xvfb
+# xdotool imagemagick). Uses the client built in $TARN_BUILD_DIR or build/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TARN_BUILD_DIR:-$root/build}
+out=$(realpath -m "${1:-tarn32-screenshot.png}")
+client="$build/src/gui/tarn32"
+[ -x "$client" ] || { echo "No client at $client; build it first." >&2; exit 1; }
+for tool in xvfb-run xdotool import python3; do
+  command -v "$tool" >/dev/null || { echo "Missing $tool." >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
+python3 "$root/scripts/sample_server.py" "$port" >"$work/server.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 50); do grep -q "Sample server" "$work/server.log" && break; sleep 0.1; done
+
+mkdir -p "$work/start" "$work/config"
+# A world list with two worlds on the sample server and a few macros.
+tarnctl="$build/src/tool/tarnctl"
+if [ -x "$tarnctl" ]; then
+  "$tarnctl" build "$work/start/WorldLis.mud" <<JSON
+{"worlds":[
+  {"name":"Sample Realm","host":"127.0.0.1","port":$port,"description":"The local sample server"},
+  {"name":"Quiet Clearing","host":"127.0.0.1","port":$port,"description":"The same server again"}],
+ "macroSets":[{"name":"Default","items":[
+  {"key":"F1","text":"look"},{"key":"F2","text":"score"},{"key":"F3","text":"say Hello everyone"},
+  {"key":"F4","text":"north"},{"key":"F5","text":"south"},{"key":"F6","text":"get lamp"},
+  {"key":"F7","text":"inventory"},{"key":"F8","text":"who"},{"key":"F9","text":""},
+  {"key":"F10","text":"quit"}]}]}
+JSON
+  world="Sample Realm"
+else
+  world="127.0.0.1 $port"
+fi
+cat >"$work/drive.sh" <<DRIVE
+set -euo pipefail
+cd "$work/start"
+export XDG_CONFIG_HOME="$work/config"
+"$client" -geometry 1280x800+0+0 $world &
+app=\$!
+key() { xdotool key --delay 120 "\$@"; sleep 0.6; }
+type_line() { xdotool type --delay 40 "\$1"; xdotool key Return; sleep 0.6; }
+sleep 2.5
+xdotool mousemove 640 420 click 1   # dismisses the start-up screen
+sleep 1
+type_line "look"
+menu() { xdotool mousemove "\$1" 10 click 1; sleep 0.5; key "\$2"; }
+menu 226 n                           # Window > New Window
+menu 35 c                            # File > Connect...
+key Down Return                      # the second world of the list
+sleep 1
+type_line "say Hello from the second window"
+menu 226 t                           # Window > Tile
+xdotool mousemove 1000 300 click 1   # the first window (tiled to the right)
+sleep 0.5
+type_line "say Back in the first window"
+sleep 0.5
+import -window root "$out"
+kill \$app
+wait \$app || true
+DRIVE
+xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/drive.sh"
+echo "Wrote $out"

@@ -1,0 +1,44 @@
+#include "shell/BarState.h"
+
+#include "shell/Profile.h"
+
+#include <QByteArray>
+#include <QMainWindow>
+
+namespace {
+
+constexpr const char* kSection = "Tarn32-Summary";
+// Raised whenever the bars change in a way an old layout must not be
+// applied to.
+constexpr int kStateVersion = 1;
+constexpr std::size_t kPartLength = 4000;
+
+std::string PartKey(int n) {
+    return "State" + std::to_string(n);
+}
+
+} // namespace
+
+void SaveBarState(const QMainWindow& window, Profile& profile) {
+    const QByteArray encoded = window.saveState(kStateVersion).toBase64();
+    const std::string text(encoded.constData(), static_cast<std::size_t>(encoded.size()));
+    int parts = 0;
+    for (std::size_t at = 0; at < text.size(); at += kPartLength)
+        profile.WriteProfileString(kSection, PartKey(++parts), text.substr(at, kPartLength));
+    profile.WriteProfileInt(kSection, "Parts", parts);
+}
+
+bool LoadBarState(QMainWindow& window, const Profile& profile) {
+    const int parts = profile.GetProfileInt(kSection, "Parts", 0);
+    if (parts <= 0 || parts > 64)
+        return false;
+    std::string text;
+    for (int n = 1; n <= parts; ++n)
+        text += profile.GetProfileString(kSection, PartKey(n), "");
+    const auto decoded =
+        QByteArray::fromBase64Encoding(QByteArray(text.data(), static_cast<qsizetype>(text.size())),
+                                       QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return false;
+    return window.restoreState(*decoded, kStateVersion);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+class Profile;
+class QMainWindow;
+
+// Keeps the bars' places and visibility between runs: the main window's
+// dock and toolbar state, base64-encoded, in the profile section
+// "Tarn32-Summary". A profile line holds at most 4095 characters, so a long
+// state is stored over several keys ("State1", "State2", ...), with
+// "Parts" saying how many.
+void SaveBarState(const QMainWindow& window, Profile& profile);
+// Restores what SaveBarState stored; a missing or damaged entry leaves the
+// bars where they are. Returns true when a state was applied.
+bool LoadBarState(QMainWindow& window, const Profile& profile);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+class QListWidget;
+
+// The connected-world bar: one entry per world window, in the order the
+// windows were opened, "*" before a window with unseen news. Clicking an
+// entry (or double-clicking it) asks the frame to bring that window up.
+class CWorldBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit CWorldBar(QWidget* parent = nullptr);
+
+    // Replaces every entry; no entry is selected afterwards.
+    void SetEntries(const QStringList& entries);
+    QStringList entries() const;
+    QListWidget* list() const { return m_list; }
+
+signals:
+    void entryChosen(int row);
+
+private:
+    QListWidget* m_list;
+};
