@@ -14,17 +14,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDockWidget>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <fstream>
 
@@ -146,6 +149,22 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view->input()));
     }
 
+    void editMacrosRelabelsTheBarAfterOk() {
+        CMudView* view = frame()->activeView();
+        connect(view, "Realm");
+        frame()->RefreshWorldBar();
+        QTimer::singleShot(0, this, [] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto boxes = dialog->findChildren<QPlainTextEdit*>();
+            QCOMPARE(boxes.size(), 10);
+            boxes[0]->setPlainText("cast fireball at the dragon");
+            dialog->accept();
+        });
+        frame()->actions()->action(Command::Macros)->trigger();
+        QCOMPARE(frame()->macroBar()->caption(1), QString("cast firebal"));
+    }
+
     void worldBarListsWindowsWithTheirActivity() {
         CMudView* first = frame()->activeView();
         connect(first, "Realm");
@@ -178,10 +197,15 @@ private slots:
         QVERIFY(!a->action(Command::Disconnect)->isEnabled());
         QVERIFY(a->action(Command::MacroWindow)->isChecked());
 
+        QVERIFY(!a->action(Command::Macros)->isEnabled());
         connect(view, "Realm");
         frame()->RefreshCommands();
         QVERIFY(!a->action(Command::Connect)->isEnabled());
         QVERIFY(a->action(Command::Disconnect)->isEnabled());
+        for (Command c : {Command::Triggers, Command::Aliases, Command::Macros, Command::WorldList,
+                          Command::SpeedWalk, Command::CommandStacking, Command::ImportPack,
+                          Command::ExportPack})
+            QVERIFY2(a->action(c)->isEnabled(), qPrintable(a->action(c)->text()));
         a->action(Command::Pause)->trigger();
         QVERIFY(view->IsPaused());
         QVERIFY(a->action(Command::Pause)->isChecked());

@@ -2,6 +2,7 @@
 
 #include "display/CMudView.h"
 #include "display/DisplayFont.h"
+#include "editors/WorldListDlg.h"
 #include "persistence/File.h"
 #include "persistence/FileError.h"
 #include "persistence/MudDoc.h"
@@ -259,6 +260,26 @@ void CMudApp::OnNewWindow() {
         return;
     }
     m_frame->NewWorldWindow();
+}
+
+void CMudApp::OnEditWorldList() {
+    // The open document, or else one of its own, without a window, read from
+    // the file.
+    CMudDoc* doc = m_doc.get();
+    std::unique_ptr<CMudDoc> own;
+    if (!doc) {
+        own = makeDocument();
+        if (own->OnOpenDocument(m_worldListPath))
+            doc = own.get();
+    }
+    if (!doc) {
+        ui().message("Error opening World List, Cannot edit.");
+        return;
+    }
+    doc->SetModifiedFlag();
+    runWorldList(m_frame, *doc, ui(), m_worldListLine, false, nullptr);
+    // Saved whatever the dialog returned: the editors change in place.
+    doc->OnSaveDocument(m_worldListPath);
 }
 
 void CMudApp::OnFont() {

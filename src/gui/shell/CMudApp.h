@@ -76,6 +76,9 @@ public:
 
     // Application commands.
     void OnNewWindow();
+    void OnEditWorldList();
+    // The world list dialog's remembered line, kept between its runs.
+    int& worldListLine() { return m_worldListLine; }
     void OnFont();
     void OnColor();
     void OnSoundSettings();
@@ -114,6 +117,7 @@ private:
     QElapsedTimer m_splashShownAt;
     std::string m_worldListPath;
     std::function<std::chrono::milliseconds(int)> m_retryDelay;
+    int m_worldListLine = 0;
     bool m_saved = false;
     bool m_exiting = false;
 };

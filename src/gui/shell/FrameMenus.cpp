@@ -1,35 +1,20 @@
 #include "display/CMudView.h"
+#include "editors/AliasEditDlg.h"
+#include "editors/CommandSettingsDlgs.h"
+#include "editors/MacroEditDlg.h"
+#include "editors/TriggerEditDlg.h"
+#include "editors/WorldListDlg.h"
 #include "persistence/MudDoc.h"
+#include "persistence/TriggerPack.h"
 #include "shell/CMainFrame.h"
 #include "shell/CMudApp.h"
 #include "shell/FrameActions.h"
+#include "shell/QtPackDialogs.h"
 #include "shell/QtUserInterface.h"
-
-#include <QInputDialog>
 
 // Which part of the program answers each command. The menus and the toolbar
 // themselves come from the command table; a command with no handler here
 // shows disabled.
-
-namespace {
-
-// Picks a world to connect to by name.
-CWorld* ChooseWorld(QWidget* parent, CMudDoc& doc) {
-    QStringList names;
-    for (const auto& w : doc.m_worlds)
-        names << fromLatin1(w->m_name);
-    if (names.isEmpty())
-        return nullptr;
-    bool ok = false;
-    const QString name = QInputDialog::getItem(parent, QStringLiteral("Connect"),
-                                               QStringLiteral("World:"), names, 0, false, &ok);
-    if (!ok)
-        return nullptr;
-    const int index = static_cast<int>(names.indexOf(name));
-    return index >= 0 ? doc.m_worlds[static_cast<std::size_t>(index)].get() : nullptr;
-}
-
-} // namespace
 
 void InstallCommandHandlers(CMainFrame& frame, CMudApp& app) {
     FrameActions& a = *frame.actions();
@@ -46,9 +31,61 @@ void InstallCommandHandlers(CMainFrame& frame, CMudApp& app) {
         if (!v || !doc)
             return;
         doc->SetModifiedFlag();
-        if (CWorld* world = ChooseWorld(&frame, *doc))
-            v->ConnectTo(world);
+        std::shared_ptr<CWorld> chosen;
+        if (runWorldList(&frame, *doc, app.ui(), app.worldListLine(), true, &chosen) ==
+                QDialog::Accepted &&
+            chosen)
+            v->ConnectTo(chosen.get());
     });
+    // The editors of the current world's sets.
+    a.setHandler(Command::Triggers, [&frame, &app] {
+        CMudView* v = frame.activeView();
+        CMudDoc* doc = app.document();
+        if (!v || !doc || !v->currentWorld())
+            return;
+        if (CTriggerArray* set = doc->TriggerSetForEditing(*v->currentWorld())) {
+            CTriggerEditDlg dialog(&frame, *set, app.ui());
+            dialog.exec();
+        }
+    });
+    a.setHandler(Command::Aliases, [&frame, &app] {
+        CMudView* v = frame.activeView();
+        CMudDoc* doc = app.document();
+        if (!v || !doc || !v->currentWorld())
+            return;
+        if (CAliasArray* set = doc->FindAliasSet(v->currentWorld()->m_aliasSet)) {
+            CAliasEditDlg dialog(&frame, *set, app.ui());
+            dialog.exec();
+        }
+    });
+    frame.setMacroEditor([&app](QWidget* parent, CMacroArray& set) {
+        CMacroEditDlg dialog(parent, set, app.ui());
+        return dialog.exec() == QDialog::Accepted;
+    });
+
+    // The document's.
+    auto onDoc = [&app](std::function<void(CMudDoc&)> command) {
+        return [&app, command = std::move(command)] {
+            if (CMudDoc* doc = app.document())
+                command(*doc);
+        };
+    };
+    a.setHandler(Command::SpeedWalk, onDoc([&frame, &app](CMudDoc& doc) {
+                     runSpeedWalkSettings(&frame, doc, app.ui());
+                 }));
+    a.setHandler(Command::CommandStacking, onDoc([&frame, &app](CMudDoc& doc) {
+                     runCommandStacking(&frame, doc, app.ui());
+                 }));
+    a.setHandler(Command::ImportPack, onDoc([&frame, &app](CMudDoc& doc) {
+                     QtPackDialogs dialogs(&frame, app.ui());
+                     if (ImportTriggerPack(doc.m_triggerSets, app.appSettings().SoundsDirectory(),
+                                           dialogs, app.ui()))
+                         doc.SetModifiedFlag();
+                 }));
+    a.setHandler(Command::ExportPack, onDoc([&frame, &app](CMudDoc& doc) {
+                     QtPackDialogs dialogs(&frame, app.ui());
+                     ExportTriggerPack(doc.m_triggerSets, dialogs, app.ui());
+                 }));
     a.setHandler(Command::Disconnect, onView(&CMudView::OnDisconnect));
     a.setHandler(Command::Pause, onView(&CMudView::OnPause));
     a.setHandler(Command::Logging, onView(&CMudView::OnLogging));
@@ -56,6 +93,7 @@ void InstallCommandHandlers(CMainFrame& frame, CMudApp& app) {
 
     // The application's.
     a.setHandler(Command::NewWindow, [&app] { app.OnNewWindow(); });
+    a.setHandler(Command::WorldList, [&app] { app.OnEditWorldList(); });
     a.setHandler(Command::Font, [&app] { app.OnFont(); });
     a.setHandler(Command::Color, [&app] { app.OnColor(); });
     a.setHandler(Command::SoundSettings, [&app] { app.OnSoundSettings(); });
