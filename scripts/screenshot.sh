@@ -63,7 +63,7 @@ type_line "look"
 menu() { xdotool mousemove "\$1" 10 click 1; sleep 0.5; key "\$2"; }
 menu 226 n                           # Window > New Window
 menu 35 c                            # File > Connect...
-key Down Return                      # the second world of the list
+key Return                           # the world the list offers
 sleep 1
 type_line "say Hello from the second window"
 menu 226 t                           # Window > Tile
