@@ -3,13 +3,12 @@
 #include "editors/CommandSettingsDlgs.h"
 #include "editors/MacroEditDlg.h"
 #include "editors/TriggerEditDlg.h"
+#include "editors/TriggerPackCommands.h"
 #include "editors/WorldListDlg.h"
 #include "persistence/MudDoc.h"
-#include "persistence/TriggerPack.h"
 #include "shell/CMainFrame.h"
 #include "shell/CMudApp.h"
 #include "shell/FrameActions.h"
-#include "shell/QtPackDialogs.h"
 #include "shell/QtUserInterface.h"
 
 // Which part of the program answers each command. The menus and the toolbar
@@ -37,6 +36,10 @@ void InstallCommandHandlers(CMainFrame& frame, CMudApp& app) {
             chosen)
             v->ConnectTo(chosen.get());
     });
+    a.setHandler(Command::Disconnect, onView(&CMudView::OnDisconnect));
+    a.setHandler(Command::Pause, onView(&CMudView::OnPause));
+    a.setHandler(Command::Logging, onView(&CMudView::OnLogging));
+    a.setHandler(Command::PasteFile, onView(&CMudView::OnPasteFile));
     // The editors of the current world's sets.
     a.setHandler(Command::Triggers, [&frame, &app] {
         CMudView* v = frame.activeView();
@@ -77,19 +80,10 @@ void InstallCommandHandlers(CMainFrame& frame, CMudApp& app) {
                      runCommandStacking(&frame, doc, app.ui());
                  }));
     a.setHandler(Command::ImportPack, onDoc([&frame, &app](CMudDoc& doc) {
-                     QtPackDialogs dialogs(&frame, app.ui());
-                     if (ImportTriggerPack(doc.m_triggerSets, app.appSettings().SoundsDirectory(),
-                                           dialogs, app.ui()))
-                         doc.SetModifiedFlag();
+                     ImportSoundPack(&frame, doc, app.ui(), app.appSettings().SoundsDirectory());
                  }));
-    a.setHandler(Command::ExportPack, onDoc([&frame, &app](CMudDoc& doc) {
-                     QtPackDialogs dialogs(&frame, app.ui());
-                     ExportTriggerPack(doc.m_triggerSets, dialogs, app.ui());
-                 }));
-    a.setHandler(Command::Disconnect, onView(&CMudView::OnDisconnect));
-    a.setHandler(Command::Pause, onView(&CMudView::OnPause));
-    a.setHandler(Command::Logging, onView(&CMudView::OnLogging));
-    a.setHandler(Command::PasteFile, onView(&CMudView::OnPasteFile));
+    a.setHandler(Command::ExportPack,
+                 onDoc([&frame, &app](CMudDoc& doc) { ExportSoundPack(&frame, doc, app.ui()); }));
 
     // The application's.
     a.setHandler(Command::NewWindow, [&app] { app.OnNewWindow(); });
