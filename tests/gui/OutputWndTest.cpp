@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -97,6 +98,39 @@ private slots:
             red = red || image.pixelColor(x, y) == QColor(255, 0, 0);
         QVERIFY(red);
         QCOMPARE(image.pixelColor(vp()->width() - 2, y), QColor(0, 0, 0));
+    }
+
+    // Blocks that arrive between two frames are moved onto the screen in one
+    // go: the picture on screen must be the one a full paint of the store
+    // gives, whatever mix of partial lines, few lines and many lines came.
+    void screenMatchesTheStoreAfterCoalescedBlocks_data() {
+        QTest::addColumn<QStringList>("blocks");
+        QTest::newRow("partial line continued") << QStringList{"abc", "def", "ghi\n", "jk"};
+        QTest::newRow("few lines per block")
+            << QStringList{"one\n", "two\nthree\n", "four", " more\nfive\n"};
+        QTest::newRow("more lines than rows")
+            << QStringList{"a\nb\nc\nd\ne\nf\n", "g\nh\ni\nj\nk\nl\n", "tail"};
+        QTest::newRow("colour across blocks")
+            << QStringList{"\x1b[1;31mred ", "still red\n\x1b[0mplain", " end\n"};
+    }
+    void screenMatchesTheStoreAfterCoalescedBlocks() {
+        QFETCH(QStringList, blocks);
+        addLines(3);
+        out->FlushScreen();
+        QTest::qWait(30);
+        for (const QString& b : blocks)
+            out->AddText(b.toStdString());
+        out->FlushScreen();
+        QTest::qWait(50);
+        const QPoint at = vp()->mapTo(out.get(), QPoint(0, 0));
+        const QImage shown = out->screen()
+                                 ->grabWindow(out->winId(), at.x(), at.y(), vp()->width(),
+                                              vp()->height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = vp()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), fresh.size());
+        QVERIFY(shown == fresh);
     }
 
     void selectionCopiesStrippedLinesAndResumesReading() {

@@ -294,9 +294,9 @@ void CMudView::onSocketData(std::string block) {
         answers = m_incoming->HandleBlock(block, nullptr, context);
     for (const std::string& answer : answers)
         postCommand(answer);
-    if (!m_host.isActiveView(this) && m_activity == 0)
-        m_activity = 1;
-    m_host.RefreshWorldBar();
+    // The world bar shows no more than the activity mark for incoming text,
+    // so it is rebuilt only when the mark appears, not for every block.
+    markActivity();
 }
 
 void CMudView::postCommand(const std::string& command) {

@@ -47,6 +47,8 @@ COutputWnd::COutputWnd(const AppSettings& settings, UserInterface& ui, QWidget* 
     m_font = FontFromLogFont(settings.m_font);
     measure();
     syncScrollBar();
+    m_flushTimer.setSingleShot(true);
+    connect(&m_flushTimer, &QTimer::timeout, this, [this] { FlushScreen(); });
 }
 
 void COutputWnd::applyBackground() {
@@ -90,6 +92,8 @@ void COutputWnd::syncScrollBar() {
 
 void COutputWnd::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
+    if (m_pendingLines > 0 || m_pendingRows >= 0)
+        m_pendingFull = true;
     syncScrollBar();
     measure();
     m_columns = std::max(1, viewport()->width() / m_charWidth);
@@ -109,17 +113,42 @@ void COutputWnd::AddText(std::string_view text) {
     const AddTextResult r = m_buffer.AddText(text, ts);
     if (r.bells > 0)
         m_ui.beep();
-    // One move per block: the lines that came in push the picture up, and
-    // only the rows the move uncovered are painted.
+    if (r.newLines == 0 && !r.continuedNewest)
+        return;
+    // Text pours in far faster than a screen can show it: the moves of all
+    // blocks until the next frame add up to one, and only the rows that move
+    // uncovered are painted.
+    m_pendingLines += r.newLines;
+    m_pendingRows = std::max(m_pendingRows + r.newLines, std::min(r.newLines, m_buffer.LineCount() - 1));
+    scheduleFlush();
+}
+
+void COutputWnd::scheduleFlush() {
+    if (m_flushTimer.isActive())
+        return;
+    constexpr qint64 kFrameMs = 16;
+    const qint64 since = m_lastFlush.isValid() ? m_lastFlush.elapsed() : kFrameMs;
+    m_flushTimer.start(static_cast<int>(std::max<qint64>(0, kFrameMs - since)));
+}
+
+void COutputWnd::FlushScreen() {
+    m_flushTimer.stop();
+    if (m_pendingLines == 0 && m_pendingRows < 0 && !m_pendingFull)
+        return;
+    m_lastFlush.start();
     QWidget* vp = viewport();
-    if (r.newLines > 0) {
-        if (r.newLines < VisibleRows())
-            vp->scroll(0, -r.newLines * m_lineHeight);
-        else
-            vp->update();
+    const int rows = VisibleRows();
+    if (m_pendingFull || m_pendingLines >= rows || m_pendingRows >= rows) {
+        vp->update();
+    } else {
+        if (m_pendingLines > 0)
+            vp->scroll(0, -m_pendingLines * m_lineHeight);
+        if (m_pendingRows >= 0)
+            updateLines(0, m_pendingRows);
     }
-    if (r.continuedNewest || r.newLines > 0)
-        updateLines(0, std::min(r.newLines, m_buffer.LineCount() - 1));
+    m_pendingLines = 0;
+    m_pendingRows = -1;
+    m_pendingFull = false;
 }
 
 void COutputWnd::updateLines(int from, int to) {
@@ -137,6 +166,8 @@ void COutputWnd::ResetColours() {
 }
 
 void COutputWnd::OnVScroll(int code, int thumbPosition) {
+    // The user's move goes on top of the picture the store already shows.
+    FlushScreen();
     const int rows = VisibleRows();
     const int max = m_buffer.LineCount() - rows;
     if (max < 1)
@@ -166,6 +197,10 @@ void COutputWnd::OnVScroll(int code, int thumbPosition) {
 }
 
 void COutputWnd::paintEvent(QPaintEvent* event) {
+    // This paint draws rows from the store as it is now; moving the picture
+    // afterwards by what was owed would shift them a second time.
+    if (m_pendingLines > 0 || m_pendingRows >= 0)
+        m_pendingFull = true;
     QPainter p(viewport());
     p.setFont(m_font);
     const QRect area = event->rect();
@@ -222,6 +257,7 @@ void COutputWnd::mousePressEvent(QMouseEvent* event) {
 void COutputWnd::mouseMoveEvent(QMouseEvent* event) {
     if (!m_selecting)
         return;
+    FlushScreen();
     const int previous = m_selection.end.line;
     m_selection.end = PointAt(event->position().toPoint());
     updateLines(previous, m_selection.end.line);

@@ -8,6 +8,8 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <functional>
 
@@ -41,8 +43,11 @@ public:
     int VisibleRows() const;
     int Offset() const { return m_offset; }
 
-    // Appends text and brings the screen up to date at once.
+    // Appends text to the store at once; the screen follows at the next
+    // frame, with all the blocks that came in the meantime moved in one go.
     void AddText(std::string_view text) override;
+    // Brings the screen up to date with the store now.
+    void FlushScreen();
     bool IsNewestLineComplete() const override { return m_buffer.IsNewestLineComplete(); }
     std::string NewestLine() const override {
         return m_buffer.LineCount() > 0 ? std::string(m_buffer.Line(0)) : std::string();
@@ -73,6 +78,7 @@ private:
     void syncScrollBar();
     int rowTop(int line) const;
     void updateLines(int from, int to);
+    void scheduleFlush();
     void copySelection();
     void applyBackground();
 
@@ -93,4 +99,13 @@ private:
     bool m_pausedBySelection = false;
     QBasicTimer m_selectionTimer;
     std::function<bool(bool)> m_pause;
+
+    // Screen work owed for text already in the store: lines to move the
+    // picture up by, the bottom rows to repaint, or the whole window when a
+    // move would no longer be right.
+    int m_pendingLines = 0;
+    int m_pendingRows = -1; // newest rows to repaint, 0..m_pendingRows; -1: none
+    bool m_pendingFull = false;
+    QTimer m_flushTimer;
+    QElapsedTimer m_lastFlush;
 };
