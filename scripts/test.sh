@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
 #   1. the normal build and the whole CTest suite,
-#   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#   2. the core and tool suites built with AddressSanitizer and
+#      UndefinedBehaviorSanitizer (the widget tests run there too with
+#      TARN_ASAN_GUI=1; Qt's own libraries make that run slow),
 #   3. a short run of every fuzzer (FUZZ_SECONDS each, default 8).
 # usage: scripts/test.sh [--quick]   (--quick: stage 1 only)
 set -euo pipefail
@@ -21,7 +23,10 @@ build=${TARN_BUILD_DIR:-$root/build}
 
 echo "== Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 asan=${TARN_ASAN_DIR:-$root/build-asan}
-cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=ON -DTARN_BUILD_BENCH=OFF >/dev/null
+gui=OFF
+[ "${TARN_ASAN_GUI:-0}" = "1" ] && gui=ON
+cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=ON -DTARN_BUILD_BENCH=OFF \
+  -DTARN_BUILD_GUI="$gui" >/dev/null
 cmake --build "$asan" -j"$jobs"
 (cd "$asan" && \
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
