@@ -169,7 +169,7 @@ def main():
         print(f"{k:>8} {r['mbps']:>9.1f} {r['seconds']:>8.2f} {r['peak_mb']:>8.1f} {acks:>11}"
               f" {r['connect_s'] * 1000:>6.0f}ms" + ("" if r["ok"] else "  (no quit received)"),
               flush=True)
-        # A few matches can be missed by design: the trigger text of a block
+        # A few matches can be missed on purpose: the trigger text of a block
         # starts with the newest stored line only, so a line that wrapped
         # before the read boundary is seen in part. Only the final answer is
         # required.

@@ -27,7 +27,7 @@ std::string Repeat(const std::string& piece, int times) {
     return s;
 }
 
-// The setting of the design's examples: stacking on with ';', speedwalk on
+// The setting of the documented examples: stacking on with ';', speedwalk on
 // with the prefix '#', a speedwalk set mapping n and s, echo on, connected.
 class CommandPipelineTest : public ::testing::Test {
 protected:
@@ -245,7 +245,7 @@ TEST(CommandContextFor, FindsTheWorldsSetsInTheDocument) {
     EXPECT_EQ(out.queued, "North\nEast\n\n");
     EXPECT_EQ(out.shown, (std::vector<std::string>{Report('y'), out.queued}));
 
-    // The design keeps alias set names valid but not speedwalk set names.
+    // Loading repairs alias set names but not speedwalk set names.
     world.m_speedWalkSet = "Gone";
     out = RunCommand("#n", CommandContextFor(doc, &world, false, true));
     EXPECT_EQ(out.queued, "\n");

@@ -33,7 +33,7 @@ protected:
 
 } // namespace
 
-TEST_F(TriggerFire, DesignExamples) {
+TEST_F(TriggerFire, DocumentedExamples) {
     const FireCase cases[] = {
         {"word at the end of a sentence", "hungry", "eat", "You are hungry.", "eat", 1, false},
         {"the word alone", "hungry", "eat", "hungry", "eat", 1, false},

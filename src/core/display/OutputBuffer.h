@@ -11,7 +11,7 @@
 // ("Wrap"/"Screen", "Wrap"/"Word", "Wrap"/"Indent", "Sounds"/"Bell") and the
 // window's current column count (client width / character width). Then:
 //   - r.newLines lines have scrolled in at the bottom: move the window content
-//     up by r.newLines * lineHeight (the design moves in steps of
+//     up by r.newLines * lineHeight (the window is meant to move in steps of
 //     OutputBuffer::kScrollStep lines; one move per block gives the same
 //     picture) and repaint the rows the move uncovered.
 //   - r.continuedNewest: the newest line was taken up again and grew; repaint
