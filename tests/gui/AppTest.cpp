@@ -12,6 +12,30 @@
 
 #include <csignal>
 #include <fstream>
+#include <string_view>
+
+namespace {
+
+// Counts the files put in place and raises two more termination signals in
+// the middle of the first write, as an impatient user or session would.
+int g_filesSaved = 0;
+bool g_raisedDuringSave = false;
+void RaiseDuringSave(const char* step) {
+    if (std::string_view(step) == "write" && !g_raisedDuringSave) {
+        g_raisedDuringSave = true;
+        ::raise(SIGINT);
+        ::raise(SIGTERM);
+    }
+    if (std::string_view(step) == "rename")
+        ++g_filesSaved;
+}
+
+void DefaultSignalHandling() {
+    for (int number : {SIGTERM, SIGINT, SIGHUP})
+        ::signal(number, SIG_DFL);
+}
+
+} // namespace
 
 // Start-up, command line, world list location and the orderly end.
 class AppTest : public QObject {
@@ -41,6 +65,10 @@ private slots:
         QVERIFY(QDir(dir->path()).mkpath("start"));
         QVERIFY(QDir(dir->path()).mkpath("old"));
         ui = FakeUserInterface{};
+    }
+    void cleanup() {
+        AtomicFileWriter::s_faultHook = nullptr;
+        DefaultSignalHandling();
     }
 
     void hostAndPortOnTheCommandLineAddsAWorldAndConnects() {
@@ -171,6 +199,44 @@ private slots:
         // notice of a new world list was shown.
         QCOMPARE(ui.messages.size(), std::size_t(1));
         QVERIFY(FileExists(path("cfg/tarn32.INI")));
+    }
+
+    void signalsDuringTheExitSaveChangeNothing() {
+        auto app = makeApp({});
+        app->installShutdownHandlers();
+        QVERIFY(app->InitInstance());
+        g_filesSaved = 0;
+        g_raisedDuringSave = false;
+        AtomicFileWriter::s_faultHook = RaiseDuringSave;
+        ::raise(SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(!app->frame() || !app->frame()->isVisible(), 3000);
+        // The two signals raised inside the save are read after it.
+        QTest::qWait(100);
+        AtomicFileWriter::s_faultHook = nullptr;
+        QVERIFY(g_raisedDuringSave);
+        // The world list and the settings, each once.
+        QCOMPARE(g_filesSaved, 2);
+        CMudDoc::Environment env;
+        env.ui = &ui;
+        CMudDoc doc(env);
+        QVERIFY(doc.OnOpenDocument(path("start/WorldLis.mud")));
+        QCOMPARE(ui.messages.size(), std::size_t(1));
+    }
+
+    void aSignalAfterTheOrderlyEndIsIgnored() {
+        {
+            auto app = makeApp({});
+            app->installShutdownHandlers();
+            QVERIFY(app->InitInstance());
+            ::raise(SIGTERM);
+            QTRY_VERIFY_WITH_TIMEOUT(!app->frame() || !app->frame()->isVisible(), 3000);
+        }
+        // The application is gone, the process is not yet: a repeated signal
+        // now must not kill what is ending cleanly.
+        struct sigaction now {};
+        QCOMPARE(::sigaction(SIGTERM, nullptr, &now), 0);
+        QVERIFY(now.sa_handler == SIG_IGN);
+        ::raise(SIGTERM);
     }
 };
 

@@ -29,8 +29,10 @@ ShutdownSignals::ShutdownSignals(QObject* parent) : QObject(parent) {
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
         char byte = 0;
-        if (::read(g_pipe[0], &byte, 1) == 1)
+        if (::read(g_pipe[0], &byte, 1) == 1) {
+            m_requested = true;
             emit shutdownRequested(static_cast<unsigned char>(byte));
+        }
     });
     struct sigaction action {};
     action.sa_handler = onShutdownSignal;
@@ -41,8 +43,11 @@ ShutdownSignals::ShutdownSignals(QObject* parent) : QObject(parent) {
 }
 
 ShutdownSignals::~ShutdownSignals() {
+    // Once an orderly end has begun, a repeated signal (a second Ctrl+C, the
+    // session manager asking again) arriving during the last teardown must
+    // not turn a clean exit into a killed process.
     struct sigaction action {};
-    action.sa_handler = SIG_DFL;
+    action.sa_handler = m_requested ? SIG_IGN : SIG_DFL;
     sigemptyset(&action.sa_mask);
     for (int number : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(number, &action, nullptr);

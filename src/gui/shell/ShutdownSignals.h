@@ -18,4 +18,5 @@ signals:
 
 private:
     QSocketNotifier* m_notifier = nullptr;
+    bool m_requested = false;
 };
