@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
 #   1. the normal build and the whole CTest suite,
-#   2. the core and tool suites built with AddressSanitizer and
-#      UndefinedBehaviorSanitizer (the widget tests run there too with
-#      TARN_ASAN_GUI=1; Qt's own libraries make that run slow),
+#   2. the core and tool suites and the whole-program checks (tarn32 against
+#      a hostile server, signals during the exit save) built with
+#      AddressSanitizer and UndefinedBehaviorSanitizer (the widget tests run
+#      there too with TARN_ASAN_GUI=1; Qt's own libraries make that run slow),
 #   3. a short run of every fuzzer (FUZZ_SECONDS each, default 8).
 # usage: scripts/test.sh [--quick]   (--quick: stage 1 only)
 set -euo pipefail
@@ -23,16 +24,17 @@ build=${TARN_BUILD_DIR:-$root/build}
 
 echo "== Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 asan=${TARN_ASAN_DIR:-$root/build-asan}
-gui=OFF
-[ "${TARN_ASAN_GUI:-0}" = "1" ] && gui=ON
+targets=(--target core_tests tarnctl tarn32)
+skip=(-E '^gui_')
+if [ "${TARN_ASAN_GUI:-0}" = "1" ]; then targets=(); skip=(); fi
 cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=ON -DTARN_BUILD_BENCH=OFF \
-  -DTARN_BUILD_GUI="$gui" >/dev/null
-cmake --build "$asan" -j"$jobs"
+  -DTARN_BUILD_GUI=ON >/dev/null
+cmake --build "$asan" -j"$jobs" "${targets[@]}"
 (cd "$asan" && \
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   LSAN_OPTIONS=suppressions="$root/scripts/lsan.supp" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
+  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs" "${skip[@]}")
 
 echo "== Fuzzing, ${FUZZ_SECONDS:-8}s per target"
 "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-8}"
