@@ -114,9 +114,8 @@ class Session:
         while True:
             now = time.monotonic()
             if now - asked > 2.0:
-                # A text that starts with a line break has its first word
-                # passed over by the matcher, hence the word before "probe".
-                self.send(f"\r\nask probe zzqx {n}\r\n".encode())
+                # The line break ends whatever line the round left open.
+                self.send(f"\r\nprobe zzqx {n}\r\n".encode())
                 asked = now
             data, closed = self.client.received()
             if answer in data:

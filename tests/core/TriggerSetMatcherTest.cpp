@@ -116,10 +116,11 @@ TEST_F(MatcherCases, AgreeWithSingleTriggerFiringOnTrickyTexts) {
         {"twice on two lines", "hungry", "eat;", "You are hungry.\r\nStill hungry", "eat;eat;"},
         {"not a longer word", "hungry", "eat", "You are hungrier", ""},
         {"leading spaces and tabs", "kill", "k", " \t kill", "k"},
-        // After a line break at the very start the first attempt fails and
-        // the next one starts a word later, so the first word is never tried.
-        {"line break first skips word one", "kill", "k", "\r\nkill kill", "k"},
-        {"line break first, only word", "kill", "k", "\nkill", ""},
+        // Line breaks at the very start are passed like leading blanks, so
+        // the first word after them is tried.
+        {"line break first, two words", "kill", "k", "\r\nkill kill", "kk"},
+        {"line break first, only word", "kill", "k", "\nkill", "k"},
+        {"line break first, wildcard", "* dies", "%1", "\n\r orc dies", "orc"},
         // A first start on another delimiter still compares the first word,
         // but a wildcard there captures the empty word before it.
         {"apostrophe first", "* said *", "%1/%2", "'Hello' said Bob", "/Bob"},

@@ -52,6 +52,13 @@ TEST_F(TriggerFire, DocumentedExamples) {
         {"%1s appends the s", "* arrives", "hug %1s", "Bob arrives", "hug Bobs", 1, false},
         {"empty response plays the sound once", "hungry", "", "hungry hungry", "", 1, false},
         {"leading spaces and tabs", "hungry", "eat", " \t hungry", "eat", 1, false},
+        // A block often starts with the line break that ends the server's
+        // previous line; the first word after it is still a word of the text.
+        {"a text that starts with a line break", "hungry", "eat", "\r\nhungry", "eat", 1, false},
+        {"line breaks and blanks before the first word", "You are hungry", "eat",
+         "\r\n \n\tYou are hungry", "eat", 1, false},
+        {"a wildcard first after a line break", "* tells you *", "%1:%2",
+         "\n\rBob tells you hi", "Bob:hi", 1, false},
         {"apostrophe starts a capture", "* said *", "%1/%2", "'Hello' said Bob", "/Bob", 1,
          false},
         {"a match runs across a line break", "you are", "x", "you\r\nare", "x", 1, false},

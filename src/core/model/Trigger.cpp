@@ -58,7 +58,11 @@ bool wordsEqual(const char* q, const char* p) {
 bool IsTriggerDelimiter(unsigned char c) { return kDelimiters[c]; }
 
 const char* TriggerFirstStart(const char* text) {
-    while (*text == ' ' || *text == '\t')
+    // Line breaks are passed too: an attempt that starts on one fails at
+    // once, and moving on from there would pass over the word after it, so a
+    // block that begins with the end of the previous line would never match
+    // its first word.
+    while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n')
         ++text;
     return text;
 }

@@ -27,7 +27,8 @@ struct TriggerCaptures {
 //
 // The delimiter set that separates words of patterns and texts.
 bool IsTriggerDelimiter(unsigned char c);
-// The first attempt position: the text after its leading spaces and tabs.
+// The first attempt position: the text after its leading spaces, tabs and
+// line breaks.
 const char* TriggerFirstStart(const char* text);
 // One word on from s (delimiters, word, delimiters): where the next attempt
 // starts after a failed one.

@@ -226,20 +226,18 @@ const TriggerSetMatcher::Slot* TriggerSetMatcher::lookup(std::uint64_t hash, con
     }
 }
 
-// Attempt positions run: the first start (after leading spaces and tabs),
-// then each word after the first. Numbering them 0, 1, 2 … the attempt at i
-// compares the pattern's k-th word with the text's word i + k, because every
-// step of an attempt passes exactly one word. The first start may stand on a
-// delimiter; its attempt still compares text word 0 (literal words skip
-// leading delimiters), except that a carriage return or line feed there
-// fails it outright.
+// Attempt positions run: the first start (after leading spaces, tabs and
+// line breaks), then each word after the first. Numbering them 0, 1, 2 … the
+// attempt at i compares the pattern's k-th word with the text's word i + k,
+// because every step of an attempt passes exactly one word. The first start
+// may stand on a delimiter (never a line break); its attempt still compares
+// text word 0, as literal words skip leading delimiters.
 void TriggerSetMatcher::collectCandidates(const char* text, Scratch& scratch) const {
     scratch.wordStarts.clear();
     scratch.candidates.clear();
     if (m_slots.empty())
         return;
     const char* firstStart = TriggerFirstStart(text);
-    const bool firstUsable = *firstStart != '\r' && *firstStart != '\n';
     const char* p = firstStart;
     for (;;) {
         while (classOf(p) == kDelimiterByte)
@@ -261,7 +259,7 @@ void TriggerSetMatcher::collectCandidates(const char* text, Scratch& scratch) co
         for (std::uint32_t n = slot->hitBegin; n < slot->hitEnd; ++n) {
             const Hit& hit = m_hits[n];
             const int i = j - hit.offset;
-            if (i < 0 || (i == 0 && !firstUsable))
+            if (i < 0)
                 continue;
             const char* start =
                 i == 0 ? firstStart : scratch.wordStarts[static_cast<std::size_t>(i)];
