@@ -5,7 +5,7 @@
 #      a hostile server, signals during the exit save) built with
 #      AddressSanitizer and UndefinedBehaviorSanitizer (the widget tests run
 #      there too with TARN_ASAN_GUI=1; Qt's own libraries make that run slow),
-#   3. a short run of every fuzzer (FUZZ_SECONDS each, default 8).
+#   3. a short run of every fuzzer (FUZZ_SECONDS each, default 12: about a minute in all).
 # usage: scripts/test.sh [--quick]   (--quick: stage 1 only)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,5 +36,5 @@ cmake --build "$asan" -j"$jobs" "${targets[@]}"
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs" "${skip[@]}")
 
-echo "== Fuzzing, ${FUZZ_SECONDS:-8}s per target"
-"$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-8}"
+echo "== Fuzzing, ${FUZZ_SECONDS:-12}s per target"
+"$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-12}"
