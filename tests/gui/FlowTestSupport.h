@@ -19,9 +19,9 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 
@@ -57,15 +57,32 @@ template <typename Field = QWidget> Field* fieldOf(QWidget* window, const QStrin
     return nullptr;
 }
 
-// A window's part of a flow. A check failing inside it closes the window, so
-// that the flow stops at the failure instead of waiting for the time-out.
+// Once a check inside a flow has failed, closes every modal window that is
+// up or comes up until the test function ends, so that the flow stops at the
+// failure instead of waiting for the time-out.
+inline void abandonFlow() {
+    auto* timer = new QTimer(qApp);
+    auto current = [] {
+        return QByteArray(QTest::currentTestFunction()) + '/' + QTest::currentDataTag();
+    };
+    const QByteArray test = current();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, test, current] {
+        if (current() != test) {
+            timer->deleteLater();
+            return;
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    timer->start(10);
+}
+
+// A window's part of a flow; a failed check in it abandons the flow.
 inline ModalScript::Action step(ModalScript::Action action) {
     return [action](QWidget* w) {
-        QPointer<QWidget> window(w);
         action(w);
-        if (QTest::currentTestFailed() && window && window->isVisible())
-            if (auto* dialog = qobject_cast<QDialog*>(window.data()))
-                dialog->reject();
+        if (QTest::currentTestFailed())
+            abandonFlow();
     };
 }
 
@@ -93,10 +110,16 @@ struct ToolRun {
     QByteArray err;
 };
 
-inline ToolRun runTarnctl(const QStringList& arguments) {
+inline ToolRun runTarnctl(const QStringList& arguments, const QByteArray& input = {}) {
     QProcess p;
     p.start(QStringLiteral(TARNCTL_PATH), arguments);
     ToolRun run;
+    if (!p.waitForStarted(10000)) {
+        run.err = "tarnctl did not start: " + p.errorString().toUtf8();
+        return run;
+    }
+    p.write(input);
+    p.closeWriteChannel();
     if (!p.waitForFinished(30000)) {
         p.kill();
         p.waitForFinished(5000);
