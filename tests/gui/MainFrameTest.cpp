@@ -139,6 +139,17 @@ private slots:
             5000);
     }
 
+    void connectingTheActiveWindowRelabelsTheBars() {
+        CMudView* view = frame()->activeView();
+        setMacro("F4", "wield sword");
+        QCOMPARE(frame()->macroBar()->caption(4), QString());
+        QCOMPARE(frame()->worldBar()->entries(), QStringList({" Not Connected"}));
+        // No explicit refresh: the connection itself must relabel the bars.
+        connect(view, "Realm");
+        QTRY_COMPARE(frame()->macroBar()->caption(4), QString("wield sword"));
+        QCOMPARE(frame()->worldBar()->entries(), QStringList({" Realm"}));
+    }
+
     void macroButtonSendsAndHandsTheFocusToTheWorldWindow() {
         CMudView* view = frame()->activeView();
         setMacro("F10", "quit");

@@ -230,6 +230,10 @@ void CMudView::onHostResolved(const QHostInfo& info, unsigned lookup) {
 void CMudView::onSocketConnected(int error) {
     m_host.titleChanged(this);
     markActivity();
+    // The activity mark refreshes the bars only for a window in the
+    // background, and only once; but the bar entry of any window now reads
+    // the world's name, and the macro bar of the active one its macros.
+    m_host.RefreshWorldBar();
     if (error != 0) {
         m_socket->Disconnect();
         m_socket->Create();

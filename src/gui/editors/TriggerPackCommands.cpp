@@ -43,15 +43,23 @@ public:
     }
     CopyProgress callback() {
         return [this](std::string_view file, std::uint64_t done, std::uint64_t total) {
-            m_dialog.setLabelText(QStringLiteral("Copying %1").arg(qstr(file)));
-            m_dialog.setMaximum(1000);
+            if (m_between) {
+                // The dialog times a copy from its value 0, not from when it
+                // was made: the time the user spent in the dialogs before it,
+                // or on an earlier file, must not make a short copy flash it.
+                m_dialog.setLabelText(QStringLiteral("Copying %1").arg(qstr(file)));
+                m_dialog.setMaximum(1000);
+                m_dialog.setValue(0);
+            }
             m_dialog.setValue(total ? static_cast<int>(done * 1000 / total) : 1000);
+            m_between = done >= total;
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
     }
 
 private:
     QProgressDialog m_dialog;
+    bool m_between = true; // no file's copy under way
 };
 
 } // namespace
@@ -96,7 +104,10 @@ std::optional<std::string> QtPackDialogs::chooseSet(std::string_view caption, co
 }
 
 std::optional<std::string> QtPackDialogs::chooseSaveFile(const PackFileRequest& request) {
-    QString path = QFileDialog::getSaveFileName(m_parent, QString(), QString(), dialogFilter(request));
+    // The export asks its own question about a file already there, the one
+    // without Append; the dialog must not ask first.
+    QString path = QFileDialog::getSaveFileName(m_parent, QString(), QString(), dialogFilter(request),
+                                                nullptr, QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty())
         return std::nullopt;
     return toLatin1(withExtension(path, request));
