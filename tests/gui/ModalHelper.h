@@ -92,17 +92,17 @@ public:
     // "type:TEXT", "fill:KEY|TEXT", "click:BUTTON", "line:TEXT" (click a line
     // of the window's list), "dclick:TEXT" (double-click one); several words
     // joined by ';' act on the same window in turn.
-    static Action fromSpec(const QString& spec) {
-        if (spec.contains(QLatin1Char(';'))) {
+    static Action fromWords(const QString& step) {
+        if (step.contains(QLatin1Char(';'))) {
             std::vector<Action> parts;
-            for (const auto& part : spec.split(QLatin1Char(';')))
-                parts.push_back(fromSpec(part));
+            for (const auto& part : step.split(QLatin1Char(';')))
+                parts.push_back(fromWords(part));
             return all(parts);
         }
-        if (spec.startsWith(QStringLiteral("line:")) ||
-            spec.startsWith(QStringLiteral("dclick:"))) {
-            const bool twice = spec.startsWith(QStringLiteral("dclick:"));
-            const QString text = spec.mid(spec.indexOf(QLatin1Char(':')) + 1);
+        if (step.startsWith(QStringLiteral("line:")) ||
+            step.startsWith(QStringLiteral("dclick:"))) {
+            const bool twice = step.startsWith(QStringLiteral("dclick:"));
+            const QString text = step.mid(step.indexOf(QLatin1Char(':')) + 1);
             return [twice, text](QWidget* w) {
                 auto* list = w->findChild<QListWidget*>();
                 const auto items =
@@ -115,21 +115,21 @@ public:
                     QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
             };
         }
-        if (spec == QStringLiteral("enter"))
+        if (step == QStringLiteral("enter"))
             return enter();
-        if (spec == QStringLiteral("escape"))
+        if (step == QStringLiteral("escape"))
             return escape();
-        if (spec.startsWith(QStringLiteral("type:")))
-            return type(spec.mid(5));
-        if (spec.startsWith(QStringLiteral("fill:")))
-            return fill(spec.mid(5).split(QLatin1Char('|')));
-        if (spec.startsWith(QStringLiteral("click:")))
-            return click(spec.mid(6));
-        qFatal("unknown modal script word: %s", qPrintable(spec));
+        if (step.startsWith(QStringLiteral("type:")))
+            return type(step.mid(5));
+        if (step.startsWith(QStringLiteral("fill:")))
+            return fill(step.mid(5).split(QLatin1Char('|')));
+        if (step.startsWith(QStringLiteral("click:")))
+            return click(step.mid(6));
+        qFatal("unknown modal script word: %s", qPrintable(step));
     }
-    ModalScript& then(const QStringList& specs) {
-        for (const auto& s : specs)
-            then(fromSpec(s));
+    ModalScript& then(const QStringList& steps) {
+        for (const auto& s : steps)
+            then(fromWords(s));
         return *this;
     }
 

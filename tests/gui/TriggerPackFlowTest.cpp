@@ -148,7 +148,7 @@ void TriggerPackFlowTest::toolPackImportsThroughTheMenuAndPlaysFromTheSoundsFold
                 clickButton(w, "Connect");
             }))
             .then(ModalScript::type("Keep"))
-            .then(ModalScript::fromSpec("line:Combat;click:Ok"));
+            .then(ModalScript::fromWords("line:Combat;click:Ok"));
         runCommand(frame(), Command::Connect);
         VERIFY_SCRIPT(connect);
     }
@@ -208,7 +208,7 @@ void TriggerPackFlowTest::menuExportImportsWithTheTool() {
             auto* cancel = findButton(w, "Cancel");
             setManagerOnlyChooses =
                 newButton && !newButton->isVisible() && cancel && cancel->isVisible();
-            ModalScript::fromSpec("line:Combat;click:Ok")(w);
+            ModalScript::fromWords("line:Combat;click:Ok")(w);
         }))
         .then(choosePath(pack))
         .then(step([&](QWidget* w) {

@@ -171,7 +171,7 @@ void UserFlowTest::newWorldWithItsOwnSetsWorksAndIsSaved() {
     // File > Connect: the world from the list.
     {
         ModalScript connect;
-        connect.then(ModalScript::fromSpec("line:Realm;click:Connect"));
+        connect.then(ModalScript::fromWords("line:Realm;click:Connect"));
         runCommand(frame(), Command::Connect);
         VERIFY_SCRIPT(connect);
     }

@@ -311,7 +311,7 @@ void WorldListDlgTest::flows() {
 void WorldListDlgTest::runWorldListContract_data() {
     QTest::addColumn<bool>("connectMode");
     QTest::addColumn<int>("storedIn");
-    QTest::addColumn<QString>("how"); // spec acting on the world list itself
+    QTest::addColumn<QString>("how"); // step acting on the world list itself
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<int>("storedOut");
@@ -337,7 +337,7 @@ void WorldListDlgTest::runWorldListContract() {
     QFETCH(int, storedOut);
 
     ModalScript script;
-    script.then(ModalScript::fromSpec(how));
+    script.then(ModalScript::fromWords(how));
     int stored = storedIn;
     auto sentinel = std::make_shared<CWorld>();
     std::shared_ptr<CWorld> world = sentinel;
