@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
 #   1. the normal build and the whole CTest suite,
-#   2. the core and tool suites and the whole-program checks (tarn32 against
-#      a hostile server, signals during the exit save) built with
-#      AddressSanitizer and UndefinedBehaviorSanitizer (the widget tests run
-#      there too with TARN_ASAN_GUI=1; Qt's own libraries make that run slow),
+#   2. the whole suite again, built with AddressSanitizer and
+#      UndefinedBehaviorSanitizer (TARN_ASAN_GUI=0 leaves out the widget
+#      tests: core, tool and whole-program checks only),
 #   3. a short run of every fuzzer (FUZZ_SECONDS each, default 12: about a minute in all).
 # usage: scripts/test.sh [--quick]   (--quick: stage 1 only)
 set -euo pipefail
@@ -24,9 +23,12 @@ build=${TARN_BUILD_DIR:-$root/build}
 
 echo "== Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 asan=${TARN_ASAN_DIR:-$root/build-asan}
-targets=(--target core_tests tarnctl tarn32)
-skip=(-E '^gui_')
-if [ "${TARN_ASAN_GUI:-0}" = "1" ]; then targets=(); skip=(); fi
+targets=()
+skip=()
+if [ "${TARN_ASAN_GUI:-1}" = "0" ]; then
+  targets=(--target core_tests tarnctl tarn32)
+  skip=(-E '^gui_')
+fi
 cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=ON -DTARN_BUILD_BENCH=OFF \
   -DTARN_BUILD_GUI=ON >/dev/null
 cmake --build "$asan" -j"$jobs" "${targets[@]}"

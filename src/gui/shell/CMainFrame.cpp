@@ -66,11 +66,11 @@ CMainFrame::CMainFrame(CMudApp& app, QWidget* parent) : QMainWindow(parent), m_a
 }
 
 CMainFrame::~CMainFrame() {
-    // The children go after this object's members: their notices must not
-    // reach it any more.
-    m_mdi->disconnect(this);
-    for (CChildFrame* f : m_frames)
-        f->disconnect(this);
+    // The children go after this object's members, and on their way out they
+    // still signal (the docks report being hidden, the area its last window):
+    // none of that may reach this half-destroyed frame.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
 }
 
 void CMainFrame::createBars() {
