@@ -1,4 +1,5 @@
 #include "WorldTestSupport.h"
+#include "TestApp.h"
 
 #include "display/CInputEdit.h"
 #include "persistence/File.h"
@@ -48,15 +49,7 @@ class AppTest : public QObject {
     static std::string toStd(const QString& s) { return s.toStdString(); }
 
     std::unique_ptr<CMudApp> makeApp(QStringList args, std::string home = {}) {
-        CMudApp::Options o;
-        o.arguments = std::move(args);
-        o.startupDirectory = path("start");
-        o.profilePath = path("cfg/tarn32.INI");
-        o.homePath = home;
-        o.ui = &ui;
-        auto app = std::make_unique<CMudApp>(std::move(o));
-        app->setRetryDelay([](int) { return std::chrono::milliseconds(0); });
-        return app;
+        return MakeTestApp(*dir, ui, std::move(args), std::move(home));
     }
 
 private slots:

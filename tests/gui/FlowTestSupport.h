@@ -6,6 +6,7 @@
 
 #include "ModalHelper.h"
 #include "RecordingUi.h"
+#include "TestApp.h"
 
 #include "shell/CMainFrame.h"
 #include "shell/CMudApp.h"
@@ -28,17 +29,6 @@
 #ifndef TARNCTL_PATH
 #error "the flow tests need the path of the built tarnctl"
 #endif
-
-inline std::unique_ptr<CMudApp> makeFlowApp(const QTemporaryDir& dir, UserInterface& ui) {
-    CMudApp::Options o;
-    o.startupDirectory = dir.filePath("start").toStdString();
-    o.profilePath = dir.filePath("cfg/tarn32.INI").toStdString();
-    o.homePath = std::string();
-    o.ui = &ui;
-    auto app = std::make_unique<CMudApp>(std::move(o));
-    app->setRetryDelay([](int) { return std::chrono::milliseconds(0); });
-    return app;
-}
 
 // Runs a menu command as a click on its item would: only while it is enabled.
 inline void runCommand(CMainFrame* frame, Command id) {

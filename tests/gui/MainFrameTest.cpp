@@ -1,4 +1,5 @@
 #include "WorldTestSupport.h"
+#include "TestApp.h"
 
 #include "connection/CMudSocket.h"
 #include "display/CInputEdit.h"
@@ -49,16 +50,7 @@ class MainFrameTest : public QObject {
         static_cast<CMacro*>(macros()->FindByName(key))->m_text = text;
     }
 
-    std::unique_ptr<CMudApp> makeApp() {
-        CMudApp::Options o;
-        o.startupDirectory = path("start");
-        o.profilePath = path("cfg/tarn32.INI");
-        o.homePath = std::string();
-        o.ui = &ui;
-        auto a = std::make_unique<CMudApp>(std::move(o));
-        a->setRetryDelay([](int) { return std::chrono::milliseconds(0); });
-        return a;
-    }
+    std::unique_ptr<CMudApp> makeApp() { return MakeTestApp(*dir, ui); }
 
     // A world on the loopback server, connected in the given window.
     CWorld* connect(CMudView* view, const char* name) {

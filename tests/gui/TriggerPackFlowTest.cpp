@@ -68,7 +68,7 @@ class TriggerPackFlowTest : public QObject {
         ModalScript script;
         for (int i = 0; i < notices.size(); ++i)
             script.then(ModalScript::enter());
-        app = makeFlowApp(*dir, *ui);
+        app = MakeTestApp(*dir, *ui);
         QVERIFY(app->InitInstance());
         VERIFY_SCRIPT(script);
         QCOMPARE(script.seen, notices);

@@ -53,7 +53,7 @@ private slots:
         server = std::make_unique<LoopbackServer>();
         QVERIFY(server->isListening());
         ui = std::make_unique<RecordingUi>();
-        app = makeFlowApp(*dir, *ui);
+        app = MakeTestApp(*dir, *ui);
         ModalScript notice;
         notice.then(ModalScript::enter());
         QVERIFY(app->InitInstance());

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "shell/CMudApp.h"
+#include "shell/UserInterface.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+// A whole application over a temporary folder: the world list under
+// "start", the profile under "cfg", HOMEPATH as given (none by default), and
+// connection retries without a wait.
+inline std::unique_ptr<CMudApp> MakeTestApp(const QTemporaryDir& dir, UserInterface& ui,
+                                            QStringList arguments = {}, std::string home = {}) {
+    CMudApp::Options o;
+    o.arguments = std::move(arguments);
+    o.startupDirectory = dir.filePath("start").toStdString();
+    o.profilePath = dir.filePath("cfg/tarn32.INI").toStdString();
+    o.homePath = std::move(home);
+    o.ui = &ui;
+    auto app = std::make_unique<CMudApp>(std::move(o));
+    app->setRetryDelay([](int) { return std::chrono::milliseconds(0); });
+    return app;
+}
