@@ -84,7 +84,13 @@ TEST_F(AppSettingsTest, NoProfileGivesEveryDefaultAndRecordsTheSoundsFolder) {
                                      "Word=0\n"
                                      "Indent=0\n"
                                      "[Display]\n"
-                                     "LocalEcho=1\n");
+                                     "LocalEcho=1\n"
+                                     "[Text]\n"
+                                     "CharacterSet=0\n"
+                                     "[Telnet]\n"
+                                     "ShowNegotiation=0\n"
+                                     "[Accessibility]\n"
+                                     "ScreenReader=0\n");
 }
 
 TEST_F(AppSettingsTest, StoredFontIsReadWithItsLimits) {

@@ -30,7 +30,8 @@ TEST(FrameCommandsTest, MenusWithWorldWindows) {
         {"&View", {"&Connected World Window", "&Macro Window", "&Status Bar", "&Toolbar"}},
         {"&Options",
          {"Co&lor...", "&Font...", "Screen &Wrap...", "&Sound settings...", "-",
-          "&Command Stacking", "Local &Echo", "S&peed walk..."}},
+          "&Command Stacking", "Local &Echo", "S&peed walk...", "-", "Character Se&t...",
+          "Show Telnet &Negotiation", "Screen &Reader"}},
         {"&Window", {"&New Window", "&Cascade", "&Tile", "&Arrange Icons", "&Pause"}},
         {"&Help", {"&Contents", "&About Tarn32..."}},
     };

@@ -39,6 +39,18 @@ struct LogFont {
     bool operator==(const LogFont&) const = default;
 };
 
+// How text is read from and sent to the server.
+enum class CharacterSet : std::int32_t {
+    // UTF-8, with any byte that is not part of a valid sequence read as
+    // Windows-1252; typed text goes out as UTF-8 until the server shows it
+    // does not speak it.
+    Automatic = 0,
+    Utf8 = 1,
+    Windows1252 = 2,
+    // The original display: bytes 0x80-0xFF are dropped, 16 colours.
+    SevenBit = 3,
+};
+
 // The user's display, sound, wrapping and echo settings that every world
 // window reads. Colours are 0x00BBGGRR.
 struct AppSettings {
@@ -52,6 +64,11 @@ struct AppSettings {
     std::int32_t m_wordWrap = 0;      // 0: at any character; 1: at a word boundary
     std::int32_t m_indentWrapped = 0; // 0 or 1: continuation lines indented by 2 spaces
     std::int32_t m_localEcho = 0;     // 0 or 1
+    // A record built in code reads text as the original client did; the
+    // profile's default for a user who never chose is Automatic.
+    CharacterSet m_characterSet = CharacterSet::SevenBit;
+    std::int32_t m_showTelnet = 0;   // 0 or 1: telnet commands shown as status lines
+    std::int32_t m_screenReader = 0; // 0 or 1: settings that help reading with a screen reader
 
     bool operator==(const AppSettings&) const = default;
 };

@@ -40,6 +40,14 @@ constexpr std::array kCommands = {
                 "If this option is checked, all text sent to the mud will be echoed to the "
                 "output window.",
                 "Local Echo", ""},
+    CommandInfo{C::CharacterSet,
+                "Choose how text from the server is read and how typed text is sent", "", ""},
+    CommandInfo{C::TelnetNegotiation,
+                "Show each telnet command received and sent as a status line in the window", "",
+                ""},
+    CommandInfo{C::ScreenReader,
+                "Announce trigger answers and local echo, and tell servers a screen reader is used",
+                "", ""},
     CommandInfo{C::Contents, "Open Winhelp, and display the contents of the TARN help file.", "",
                 ""},
     CommandInfo{C::About, "Display program information, version number and copyright", "About TARN",
@@ -111,6 +119,10 @@ constexpr std::array kOptions = {
     MenuItem{C::CommandStacking, "&Command Stacking"},
     MenuItem{C::LocalEcho, "Local &Echo"},
     MenuItem{C::SpeedWalk, "S&peed walk..."},
+    kSep,
+    MenuItem{C::CharacterSet, "Character Se&t..."},
+    MenuItem{C::TelnetNegotiation, "Show Telnet &Negotiation"},
+    MenuItem{C::ScreenReader, "Screen &Reader"},
 };
 constexpr std::array kWindow = {
     MenuItem{C::NewWindow, "&New Window"},
@@ -198,6 +210,12 @@ CommandState StateOf(Command id, const FrameState& s) {
         break;
     case C::LocalEcho:
         check(s.localEcho);
+        break;
+    case C::TelnetNegotiation:
+        check(s.showTelnet);
+        break;
+    case C::ScreenReader:
+        check(s.screenReader);
         break;
     case C::MacroWindow:
         check(s.macroBarShown);

@@ -28,6 +28,9 @@ enum class Command {
     SoundSettings,
     ScreenWrap,
     LocalEcho,
+    CharacterSet,
+    TelnetNegotiation,
+    ScreenReader,
     Contents,
     About,
     MacroWindow,
@@ -74,6 +77,8 @@ struct FrameState {
     bool logging = false;         // ... and it is logging
     bool paused = false;          // ... and it is paused
     bool localEcho = false;
+    bool showTelnet = false;
+    bool screenReader = false;
     bool macroBarShown = false;
     bool worldBarShown = false;
     bool toolbarShown = false;

@@ -67,6 +67,13 @@ std::optional<CFileException> MudAppSettings::LoadSettings(Profile& profile) {
     m_settings.m_wordWrap = profile.GetProfileInt("Wrap", "Word", 0);
     m_settings.m_indentWrapped = profile.GetProfileInt("Wrap", "Indent", 0);
     m_settings.m_localEcho = profile.GetProfileInt("Display", "LocalEcho", 1);
+    const std::int32_t charset = profile.GetProfileInt("Text", "CharacterSet", 0);
+    m_settings.m_characterSet =
+        charset >= 0 && charset <= static_cast<std::int32_t>(CharacterSet::SevenBit)
+            ? static_cast<CharacterSet>(charset)
+            : CharacterSet::Automatic;
+    m_settings.m_showTelnet = profile.GetProfileInt("Telnet", "ShowNegotiation", 0);
+    m_settings.m_screenReader = profile.GetProfileInt("Accessibility", "ScreenReader", 0);
 
     m_loaded = true;
 
@@ -113,5 +120,9 @@ void MudAppSettings::SaveSettings(Profile& profile) {
     profile.WriteProfileInt("Wrap", "Word", m_settings.m_wordWrap);
     profile.WriteProfileInt("Wrap", "Indent", m_settings.m_indentWrapped);
     profile.WriteProfileInt("Display", "LocalEcho", m_settings.m_localEcho);
+    profile.WriteProfileInt("Text", "CharacterSet",
+                            static_cast<std::int32_t>(m_settings.m_characterSet));
+    profile.WriteProfileInt("Telnet", "ShowNegotiation", m_settings.m_showTelnet);
+    profile.WriteProfileInt("Accessibility", "ScreenReader", m_settings.m_screenReader);
     profile.Save();
 }

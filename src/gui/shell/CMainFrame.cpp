@@ -280,6 +280,8 @@ FrameState CMainFrame::currentState() const {
     s.logging = view && view->IsLogging();
     s.paused = view && view->IsPaused();
     s.localEcho = m_app.settings().m_localEcho != 0;
+    s.showTelnet = m_app.settings().m_showTelnet != 0;
+    s.screenReader = m_app.settings().m_screenReader != 0;
     s.macroBarShown = !m_macroDock->isHidden();
     s.worldBarShown = !m_worldDock->isHidden();
     s.toolbarShown = !m_toolBar->isHidden();

@@ -345,6 +345,14 @@ void CMudApp::OnLocalEcho() {
     settings().m_localEcho = settings().m_localEcho == 0 ? 1 : 0;
 }
 
+void CMudApp::OnShowTelnet() {
+    settings().m_showTelnet = settings().m_showTelnet == 0 ? 1 : 0;
+}
+
+void CMudApp::OnScreenReader() {
+    settings().m_screenReader = settings().m_screenReader == 0 ? 1 : 0;
+}
+
 void CMudApp::OnAbout() {
     CAboutDlg dlg(m_frame, fromLatin1(m_appSettings.StartupDirectory()));
     dlg.exec();

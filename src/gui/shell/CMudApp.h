@@ -84,6 +84,8 @@ public:
     void OnSoundSettings();
     void OnScreenWrap();
     void OnLocalEcho();
+    void OnShowTelnet();
+    void OnScreenReader();
     void OnAbout();
     void OnHelpContents();
     // The font and colour changes reach every world window.

@@ -93,6 +93,8 @@ void InstallCommandHandlers(CMainFrame& frame, CMudApp& app) {
     a.setHandler(Command::SoundSettings, [&app] { app.OnSoundSettings(); });
     a.setHandler(Command::ScreenWrap, [&app] { app.OnScreenWrap(); });
     a.setHandler(Command::LocalEcho, [&app] { app.OnLocalEcho(); });
+    a.setHandler(Command::TelnetNegotiation, [&app] { app.OnShowTelnet(); });
+    a.setHandler(Command::ScreenReader, [&app] { app.OnScreenReader(); });
     a.setHandler(Command::Contents, [&app] { app.OnHelpContents(); });
     a.setHandler(Command::About, [&app] { app.OnAbout(); });
 }
