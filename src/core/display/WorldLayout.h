@@ -14,10 +14,13 @@ struct WorldLayout {
 
 // W, H: the world window's client size; lineHeight: the output's line
 // height. A window too small for the input line gives the output no room
-// rather than a negative height.
-inline WorldLayout LayOutWorldWindow(int width, int height, int lineHeight) {
+// rather than a negative height. While the divider carries a notice (typed
+// text is hidden) it is one line and two pixels high, so the notice can be
+// read.
+inline WorldLayout LayOutWorldWindow(int width, int height, int lineHeight,
+                                     bool notice = false) {
     const int e = height - lineHeight - 2;
-    const int b = e - lineHeight / 4;
+    const int b = e - (notice ? lineHeight + 2 : lineHeight / 4);
     auto size = [](int v) { return v < 0 ? 0 : v; };
     WorldLayout l;
     l.output = {0, 0, width, size(b)};

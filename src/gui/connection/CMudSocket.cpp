@@ -5,9 +5,13 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <cstring>
+#include <optional>
+
 #include <sys/socket.h>
 
-CMudSocket::CMudSocket(QObject* parent) : QObject(parent) {}
+CMudSocket::CMudSocket(QObject* parent)
+    : QObject(parent), m_telnet(std::make_unique<TelnetLayer>()) {}
 
 CMudSocket::~CMudSocket() { dropSocket(); }
 
@@ -23,6 +27,11 @@ void CMudSocket::dropSocket() {
 
 void CMudSocket::Create() {
     dropSocket();
+    m_telnet = std::make_unique<TelnetLayer>();
+    m_telnet->SetWindowSize(m_columns, m_rows);
+    applyTerminal();
+    m_encoder = {};
+    m_closing = false;
     auto* s = new QTcpSocket(this);
     // A bounded read buffer lets a pause keep the data in the kernel, where
     // the server's sending stalls instead of our memory growing.
@@ -61,27 +70,118 @@ void CMudSocket::OnConnect(int error) {
 }
 
 void CMudSocket::OnReceive() {
+    if (m_paused && m_closing) {
+        // Paused while the server's last words were read: the rest stays
+        // unread, as it would have at the close.
+        finishClose(m_closeError);
+        return;
+    }
     if (m_paused || !m_socket)
         return;
     QTcpSocket* s = m_socket;
-    auto block = m_tail.ReadBlock([s](char* dest, std::size_t max) {
-        return s->read(dest, static_cast<qint64>(max));
-    });
-    if (!block)
-        return;
-    QMetaObject::invokeMethod(this, [this, text = std::move(*block)]() mutable {
-        if (m_owner.socketData)
-            m_owner.socketData(std::move(text));
-    }, Qt::QueuedConnection);
-    // The platform tells about new data only; what a read left behind is
-    // read on the next turn of the loop.
-    if (s->bytesAvailable() > 0)
+    // One read takes no more than the block has room for behind the held
+    // tail, so a server that never speaks telnet gets exactly the blocks
+    // it always did.
+    const std::size_t room = HeldTail::ReadLimit(m_tail.HeldLength());
+    applyTerminal();
+    if (!m_telnet->HasPending()) {
+        std::string raw(room, '\0');
+        const qint64 n = s->read(raw.data(), static_cast<qint64>(room));
+        if (n <= 0) {
+            // Nothing came: a held-back piece goes with the empty read.
+            std::string dropped(HeldTail::kBlockSize, '\0');
+            m_tail.Restore(dropped.data());
+            if (m_closing)
+                finishClose(m_closeError);
+            return;
+        }
+        raw.resize(static_cast<std::size_t>(n));
+        m_telnet->Feed(raw);
+    }
+    TelnetPiece piece = m_telnet->Pull(room);
+    queueReplies();
+    std::optional<std::string> block;
+    if (!piece.data.empty()) {
+        block.emplace(HeldTail::kBlockSize, '\0');
+        const std::size_t held = m_tail.Restore(block->data());
+        std::memcpy(block->data() + held, piece.data.data(), piece.data.size());
+        block->resize(m_tail.Complete(block->data(), held + piece.data.size()));
+    }
+    // A read of nothing but telnet commands posts no text: an empty block
+    // would run the triggers over the unfinished line once more.
+    if (block || !piece.events.empty()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, text = std::move(block), events = std::move(piece.events)]() mutable {
+                if (text && m_owner.socketData)
+                    m_owner.socketData(std::move(*text));
+                if (!events.empty() && m_owner.telnetEvents)
+                    m_owner.telnetEvents(std::move(events));
+            },
+            Qt::QueuedConnection);
+    }
+    // The platform tells about new data only; what a read left behind, and
+    // what the layer still holds (a compressed stream expands a piece at a
+    // time), is read on the next turn of the loop.
+    if (m_telnet->HasPending() || s->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, [this] { OnReceive(); }, Qt::QueuedConnection);
+    else if (m_closing)
+        finishClose(m_closeError);
+}
+
+void CMudSocket::queueReplies() {
+    std::string replies = m_telnet->TakeReplies();
+    if (replies.empty() || !m_socket)
+        return;
+    // Answers are protocol, not lines: they go out as they are.
+    m_sendQueue.push_back(std::move(replies));
+    if (!m_sendScheduled) {
+        m_sendScheduled = true;
+        QMetaObject::invokeMethod(this, [this] { OnSend(); }, Qt::QueuedConnection);
+    }
+}
+
+void CMudSocket::applyTerminal() {
+    if (!m_terminal)
+        return;
+    const Terminal t = m_terminal();
+    m_telnet->SetCaps(t.caps);
+    m_telnet->SetShowNegotiation(t.showNegotiation);
+    // A size that changed without a resize (the wrap setting) is told too.
+    tellWindowSize(t.columns, t.rows);
+}
+
+void CMudSocket::SetWindowSize(int columns, int rows) {
+    applyTerminal();
+    tellWindowSize(columns, rows);
+}
+
+void CMudSocket::tellWindowSize(int columns, int rows) {
+    m_columns = columns;
+    m_rows = rows;
+    std::vector<TelnetEvent> events = m_telnet->SetWindowSize(columns, rows);
+    if (m_connected)
+        queueReplies();
+    else
+        m_telnet->TakeReplies();
+    if (!events.empty())
+        postEvents(std::move(events));
+}
+
+void CMudSocket::postEvents(std::vector<TelnetEvent> events) {
+    QMetaObject::invokeMethod(this, [this, events = std::move(events)]() mutable {
+        if (m_owner.telnetEvents)
+            m_owner.telnetEvents(std::move(events));
+    }, Qt::QueuedConnection);
 }
 
 bool CMudSocket::SendFormat(std::string text) {
     if (!m_connected)
         return false;
+    // Once the server has spoken telnet, lines end in CR LF and a 0xFF
+    // byte is doubled; a server that never did gets the bytes as they are.
+    if (m_telnet->SpeaksTelnet())
+        text = m_encoder.Encode(text);
     m_sendQueue.push_back(std::move(text));
     // The queue goes out when the socket can take it, after the current
     // message has been handled.
@@ -103,11 +203,23 @@ void CMudSocket::OnSend() {
 }
 
 void CMudSocket::OnClose(int error) {
+    if (m_closing)
+        return;
     // The server's last words arrive before its close: read what is left
-    // unless the user has paused.
-    if (!m_paused && m_socket)
-        while (m_socket && m_socket->bytesAvailable() > 0)
-            OnReceive();
+    // unless the user has paused. Text still in the telnet layer is taken a
+    // piece per turn of the loop, like any other, and the close follows it.
+    if (!m_paused && m_socket &&
+        (m_socket->bytesAvailable() > 0 || m_telnet->HasPending())) {
+        m_closing = true;
+        m_closeError = error;
+        QMetaObject::invokeMethod(this, [this] { OnReceive(); }, Qt::QueuedConnection);
+        return;
+    }
+    finishClose(error);
+}
+
+void CMudSocket::finishClose(int error) {
+    m_closing = false;
     m_connected = false;
     dropSocket();
     QMetaObject::invokeMethod(this, [this, error] {
@@ -119,6 +231,7 @@ void CMudSocket::OnClose(int error) {
 
 bool CMudSocket::Disconnect() {
     m_connected = false;
+    m_closing = false;
     m_sendQueue.clear();
     if (!m_socket)
         return false;

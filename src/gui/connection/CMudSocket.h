@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/HeldTail.h"
+#include "connection/TelnetLayer.h"
 
 #include <QAbstractSocket>
 #include <QTcpSocket>
@@ -9,7 +10,9 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 
 // The TCP link of one world window. Reports to its owner through callbacks
@@ -24,6 +27,9 @@ public:
         std::function<void(int error)> socketConnected;       // sent
         std::function<void(int error)> socketClosed;          // sent by Disconnect, else posted
         std::function<void(std::string block)> socketData;    // posted
+        // What the telnet layer found after the text of a read: prompt
+        // ends, password mode, status lines. Posted behind that text.
+        std::function<void(std::vector<TelnetEvent> events)> telnetEvents;
     };
 
     explicit CMudSocket(QObject* parent = nullptr);
@@ -48,6 +54,21 @@ public:
     void SetPaused(bool paused);
     bool IsPaused() const { return m_paused; }
 
+    // What the terminal-type and character-set answers promise, and
+    // whether each telnet command is reported as a status line; asked
+    // before each read, so a changed setting counts from the next one.
+    struct Terminal {
+        TerminalCaps caps;
+        bool showNegotiation = false;
+        int columns = 80, rows = 24; // the output window's size in characters
+    };
+    void SetTerminalSource(std::function<Terminal()> source) { m_terminal = std::move(source); }
+    // The output window's size in characters, for a server that asks.
+    void SetWindowSize(int columns, int rows);
+    // The server of this connection has spoken telnet / echoes typed text.
+    bool SpeaksTelnet() const { return m_telnet->SpeaksTelnet(); }
+    bool ServerEchoes() const { return m_telnet->ServerEchoes(); }
+
     bool HasSocket() const { return m_socket != nullptr; }
     // The local port of the link, for tests that watch the server side.
     quint16 LocalPort() const;
@@ -61,11 +82,25 @@ private:
     void OnSend();
     void OnClose(int error);
     void dropSocket();
+    void finishClose(int error);
+    void queueReplies();
+    void postEvents(std::vector<TelnetEvent> events);
 
     Owner m_owner;
     QPointer<QTcpSocket> m_socket;
     std::deque<std::string> m_sendQueue;
     HeldTail m_tail;
+    // A fresh layer for each socket: nothing negotiated outlives its link.
+    std::unique_ptr<TelnetLayer> m_telnet;
+    TelnetLineEncoder m_encoder;
+    std::function<Terminal()> m_terminal;
+    void applyTerminal();
+    void tellWindowSize(int columns, int rows);
+    int m_columns = 80, m_rows = 24;
+    // The server closed while text still waited in the telnet layer: the
+    // close is reported once that text has been read.
+    bool m_closing = false;
+    int m_closeError = 0;
     bool m_connected = false;
     bool m_paused = false;
     bool m_sendScheduled = false;

@@ -20,6 +20,17 @@ CInputEdit::CInputEdit(QWidget* parent) : QLineEdit(parent) {
 
 void CInputEdit::SetFont(const LogFont& record) { setFont(FontFromLogFont(record)); }
 
+void CInputEdit::SetHidden(bool hidden) {
+    if (hidden == IsHidden())
+        return;
+    setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
+    m_position = -1;
+    // A secret half typed stays a secret: what the line held is not shown
+    // in the clear when hiding ends.
+    if (!hidden)
+        clear();
+}
+
 void CInputEdit::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Paste)) {
         m_position = -1;
@@ -51,9 +62,11 @@ void CInputEdit::keyPressEvent(QKeyEvent* event) {
         const QString line = text();
         emit commandEntered(line);
         clear();
-        m_history.prepend(line);
-        if (m_history.size() > kHistorySize)
-            m_history.removeLast();
+        if (!IsHidden()) {
+            m_history.prepend(line);
+            if (m_history.size() > kHistorySize)
+                m_history.removeLast();
+        }
         m_position = -1;
         return;
     }

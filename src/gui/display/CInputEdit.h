@@ -22,6 +22,11 @@ public:
     // menu and the tests).
     void PasteText(const QString& text);
 
+    // While the server echoes, what is typed is a secret: it is masked and
+    // kept out of the history.
+    void SetHidden(bool hidden);
+    bool IsHidden() const { return echoMode() != QLineEdit::Normal; }
+
     const QStringList& history() const { return m_history; }
     int historyPosition() const { return m_position; }
 

@@ -5,6 +5,7 @@
 #include "connection/ConnectionText.h"
 #include "connection/IncomingPipeline.h"
 #include "connection/SocketErrors.h"
+#include "connection/TerminalCaps.h"
 #include "connection/TextOutput.h"
 #include "display/CInputEdit.h"
 #include "display/COutputWnd.h"
@@ -26,6 +27,7 @@ CMudView::CMudView(WorldHost& host, QWidget* parent) : QWidget(parent), m_host(h
     m_output = new COutputWnd(settings, host.ui(), this);
     m_status = new CStatusLineWnd(this);
     m_status->SetColour(settings.m_foreground);
+    m_status->SetBackground(settings.m_background);
     m_socket = new CMudSocket(this);
     m_text = std::make_unique<TextOutput>(*m_output, host.ui());
     m_incoming = std::make_unique<IncomingPipeline>(*m_text);
@@ -33,6 +35,12 @@ CMudView::CMudView(WorldHost& host, QWidget* parent) : QWidget(parent), m_host(h
         [this](int error) { onSocketConnected(error); },
         [this](int error) { onSocketClosed(error); },
         [this](std::string block) { onSocketData(std::move(block)); },
+        [this](std::vector<TelnetEvent> events) { onTelnetEvents(events); },
+    });
+    m_socket->SetTerminalSource([this] {
+        const AppSettings& s = m_host.settings();
+        const auto [columns, rows] = windowSize();
+        return CMudSocket::Terminal{TerminalCapsFor(s), s.m_showTelnet != 0, columns, rows};
     });
     m_input = new CInputEdit(this);
     m_output->SetFont(settings.m_font);
@@ -41,9 +49,15 @@ CMudView::CMudView(WorldHost& host, QWidget* parent) : QWidget(parent), m_host(h
     applyInputColours();
 
     m_output->setPauseHook([this](bool on) { return SetPause(on); });
-    // Queued: the command runs after the key press that produced it.
-    connect(m_input, &CInputEdit::commandEntered, this, &CMudView::OnSendCommand,
+    // Queued: the command runs after the key press that produced it. Whether
+    // it was typed hidden is decided when it was typed.
+    connect(m_input, &CInputEdit::commandEntered, this, [this](const QString& command) {
+        const bool secret = m_input->IsHidden();
+        QMetaObject::invokeMethod(
+            this, [this, command, secret] { secret ? sendSecret(command) : OnSendCommand(command); },
             Qt::QueuedConnection);
+    });
+    m_output->viewport()->installEventFilter(this);
     connect(m_input, &CInputEdit::scrollRequested, this,
             [this](int code) { m_output->OnVScroll(code); });
 
@@ -64,6 +78,7 @@ CMudView::~CMudView() {
     // Without an owner the socket's close reports nothing back to a window
     // that is half gone.
     m_socket->SetOwner({});
+    m_socket->SetTerminalSource({});
     m_host.viewClosing(this);
 }
 
@@ -81,8 +96,47 @@ void CMudView::resizeEvent(QResizeEvent* event) {
     layOut();
 }
 
+bool CMudView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_output->viewport() && event->type() == QEvent::Resize)
+        tellWindowSize();
+    return QWidget::eventFilter(watched, event);
+}
+
+std::pair<int, int> CMudView::windowSize() const {
+    // The columns the text is wrapped at, so the server's lines fit them.
+    const int columns = m_host.settings().m_wrapToScreen != 0
+                            ? std::max(1, m_output->viewport()->width() / m_output->CharWidth())
+                            : 80;
+    // The notice of hidden input takes room from the output only for a
+    // while; the server is told the size without it, so a server that
+    // flips its echo does not also get a new size each time.
+    int height = m_output->viewport()->height();
+    if (!m_status->Notice().isEmpty()) {
+        const int h = m_output->GetLineHeight();
+        height += h + 2 - h / 4;
+    }
+    return {columns, std::max(1, height / std::max(1, m_output->GetLineHeight()))};
+}
+
+void CMudView::tellWindowSize() {
+    const auto [columns, rows] = windowSize();
+    m_socket->SetWindowSize(columns, rows);
+}
+
+bool CMudView::IsInputHidden() const { return m_input->IsHidden(); }
+
+void CMudView::setInputHidden(bool hidden) {
+    if (hidden == m_input->IsHidden())
+        return;
+    m_input->SetHidden(hidden);
+    m_status->SetNotice(hidden ? QStringLiteral("Input hidden: the server does not show what you type")
+                               : QString());
+    layOut();
+}
+
 void CMudView::layOut() {
-    const WorldLayout l = LayOutWorldWindow(width(), height(), m_output->GetLineHeight());
+    const WorldLayout l = LayOutWorldWindow(width(), height(), m_output->GetLineHeight(),
+                                            !m_status->Notice().isEmpty());
     auto place = [](QWidget* w, const LayoutRect& r) {
         w->setGeometry(r.x, r.y, r.width, r.height);
     };
@@ -97,12 +151,14 @@ void CMudView::OnFontChanged() {
     layOut();
     m_input->SetFont(font);
     m_status->SetFont(font);
+    tellWindowSize();
 }
 
 void CMudView::OnColorsChanged() {
     applyInputColours();
     m_output->ResetColours();
     m_status->SetColour(m_host.settings().m_foreground);
+    m_status->SetBackground(m_host.settings().m_background);
 }
 
 void CMudView::ShowText(std::string text) {
@@ -186,6 +242,8 @@ void CMudView::ConnectTo(CWorld* world) {
     if (!m_world)
         return;
     m_failedAttempts = 0;
+    setInputHidden(false);
+    m_freshLine = false;
     m_socket->Create();
     m_hostText = m_world->m_host;
     m_port = m_world->m_port;
@@ -269,6 +327,8 @@ void CMudView::retryConnect() {
 }
 
 void CMudView::onSocketClosed(int) {
+    setInputHidden(false);
+    m_freshLine = false;
     if (m_host.settings().m_localEcho == 0)
         m_output->EndLine();
     ShowText(StatusLine::Closed());
@@ -290,6 +350,9 @@ void CMudView::OnDisconnect() {
 }
 
 void CMudView::onSocketData(std::string block) {
+    if (m_freshLine && !m_output->buffer().IsNewestLineComplete())
+        m_output->EndLine();
+    m_freshLine = false;
     FireContext context{m_host.ui(), m_host.settings().m_triggerSounds != 0};
     std::vector<std::string> answers;
     if (const CMudDoc* doc = m_host.document())
@@ -303,13 +366,44 @@ void CMudView::onSocketData(std::string block) {
     markActivity();
 }
 
+void CMudView::onTelnetEvents(const std::vector<TelnetEvent>& events) {
+    for (const TelnetEvent& e : events) {
+        switch (e.kind) {
+        case TelnetEvent::Kind::Prompt:
+            // The prompt is on screen already; what follows gets a line of
+            // its own unless the user's echo finishes the prompt's line.
+            m_freshLine = true;
+            break;
+        case TelnetEvent::Kind::HideInput: setInputHidden(true); break;
+        case TelnetEvent::Kind::ShowInput: setInputHidden(false); break;
+        case TelnetEvent::Kind::Status:
+        case TelnetEvent::Kind::Broken:
+            if (!m_output->buffer().IsNewestLineComplete())
+                m_output->EndLine();
+            ShowText(e.text);
+            if (e.kind == TelnetEvent::Kind::Broken)
+                OnDisconnect();
+            break;
+        }
+    }
+}
+
+void CMudView::sendSecret(const QString& line) {
+    // Aliases, stacking and speedwalks would rewrite a password that holds
+    // their characters; the echo and the log must not see it at all.
+    if (m_socket->IsConnected())
+        m_socket->SendFormat(toLatin1(line) + "\n");
+}
+
 void CMudView::postCommand(const std::string& command) {
     QMetaObject::invokeMethod(
         this, [this, command] { OnSendCommand(fromLatin1(command)); }, Qt::QueuedConnection);
 }
 
 void CMudView::OnSendCommand(const QString& command) {
-    const bool echo = m_host.settings().m_localEcho != 0;
+    // While the server echoes, it shows what is sent; a trigger answer or a
+    // macro in that time may be a password too.
+    const bool echo = m_host.settings().m_localEcho != 0 && !m_socket->ServerEchoes();
     const bool connected = m_socket->IsConnected();
     CommandContext context;
     if (const CMudDoc* doc = m_host.document()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/LogFile.h"
+#include "connection/TelnetLayer.h"
 #include "connection/TextOutput.h"
 #include "shell/WorldFileCommands.h"
 
@@ -11,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CInputEdit;
 class IncomingPipeline;
@@ -76,8 +79,13 @@ public slots:
     // queued, so it is handled after the message that produced it.
     void OnSendCommand(const QString& command);
 
+    // True while the server echoes: typed text is masked and kept out of
+    // the window, the log and the history.
+    bool IsInputHidden() const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void layOut();
@@ -86,6 +94,13 @@ private:
     void onSocketConnected(int error);
     void onSocketClosed(int error);
     void onSocketData(std::string block);
+    void onTelnetEvents(const std::vector<TelnetEvent>& events);
+    void setInputHidden(bool hidden);
+    // Sends a line typed while the server echoes: as typed, unseen.
+    void sendSecret(const QString& line);
+    void tellWindowSize();
+    // Columns and rows of the output, as a telnet server is told them.
+    std::pair<int, int> windowSize() const;
     void markActivity();
     void postCommand(const std::string& command);
     void retryConnect();
@@ -127,4 +142,6 @@ private:
 
     bool m_active = false;
     int m_activity = -1;
+    // A prompt ended (telnet GA or EOR): the next text starts a new line.
+    bool m_freshLine = false;
 };
