@@ -11,7 +11,10 @@ final trigger that answers `quit`. The clock runs from the first byte sent to
 the arrival of that `quit`, so it covers the socket, the hold-back, the store,
 painting and every trigger. Peak memory is the client's VmHWM.
 
-usage: bench/loopback_bench.py [--mb 20] [--triggers 0,10,100,1000]
+With --mccp2 the server speaks telnet and sends the same text as one MCCP2
+(zlib) stream; MB/s then counts the text after inflating.
+
+usage: bench/loopback_bench.py [--mb 20] [--triggers 0,10,100,1000] [--mccp2]
 """
 import argparse
 import json
@@ -24,6 +27,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -99,7 +103,24 @@ def vm_hwm_kb(pid):
     return 0
 
 
-def run_one(k, corpus, matches, tarn32, tarnctl, timeout):
+def quit_in(received):
+    return b"quit\n" in received or b"quit\r\n" in received
+
+
+def start_mccp2(conn, corpus):
+    """Offers compression, waits for the client's IAC DO MCCP2, and returns
+    the start of compression with the corpus deflated behind it."""
+    conn.sendall(bytes([255, 251, 86]))
+    answer = b""
+    while bytes([255, 253, 86]) not in answer:
+        chunk = conn.recv(4096)
+        if not chunk:
+            raise OSError("the client closed before agreeing to compression")
+        answer += chunk
+    return bytes([255, 250, 86, 255, 240]) + zlib.compress(corpus, 6)
+
+
+def run_one(k, corpus, matches, tarn32, tarnctl, timeout, mccp2=False):
     work = tempfile.mkdtemp(prefix="tarn_bench_")
     srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -120,12 +141,14 @@ def run_one(k, corpus, matches, tarn32, tarnctl, timeout):
         connected = time.monotonic() - started
         conn.settimeout(timeout)
         conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        wire = start_mccp2(conn, corpus) if mccp2 else corpus
         t0 = time.monotonic()
         # Send from a thread-free loop: the client's answers are small, so
         # the kernel buffers them until the corpus is out.
-        conn.sendall(corpus)
+        conn.sendall(wire)
         received = b""
-        while b"quit\n" not in received:
+        # A client that speaks telnet ends its lines in CR LF.
+        while not quit_in(received):
             chunk = conn.recv(65536)
             if not chunk:
                 break
@@ -134,7 +157,7 @@ def run_one(k, corpus, matches, tarn32, tarnctl, timeout):
         hwm = vm_hwm_kb(client.pid)
         acks = received.count(b"ack ")
         conn.close()
-        ok = b"quit\n" in received
+        ok = quit_in(received)
         return {"k": k, "mbps": len(corpus) / (t1 - t0) / 1e6 if ok else 0.0,
                 "seconds": t1 - t0, "peak_mb": hwm / 1024, "acks": acks,
                 "expected_acks": matches, "connect_s": connected, "ok": ok}
@@ -154,6 +177,8 @@ def main():
     ap.add_argument("--triggers", default="0,10,100,1000")
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
     ap.add_argument("--timeout", type=float, default=300)
+    ap.add_argument("--mccp2", action="store_true",
+                    help="send the text compressed (MCCP2); MB/s of the inflated text")
     args = ap.parse_args()
     tarn32 = os.path.join(args.build, "src/gui/tarn32")
     tarnctl = os.path.join(args.build, "src/tool/tarnctl")
@@ -164,7 +189,7 @@ def main():
     failed = False
     for k in [int(x) for x in args.triggers.split(",")]:
         corpus, matches = make_corpus(int(args.mb * 1e6), k, random.Random(k + 1))
-        r = run_one(k, corpus, matches, tarn32, tarnctl, args.timeout)
+        r = run_one(k, corpus, matches, tarn32, tarnctl, args.timeout, args.mccp2)
         acks = f"{r['acks']}/{r['expected_acks']}"
         print(f"{k:>8} {r['mbps']:>9.1f} {r['seconds']:>8.2f} {r['peak_mb']:>8.1f} {acks:>11}"
               f" {r['connect_s'] * 1000:>6.0f}ms" + ("" if r["ok"] else "  (no quit received)"),

@@ -7,9 +7,10 @@ without a line end and a storm of telnet negotiation, and at last resets the
 connection in the middle of a line. After every round it asks a question the
 world's trigger answers ("probe zzqx N" -> "alive N"), so a client that has
 hung, crashed or lost its triggers fails the round. At the end the client's
-peak memory must stay under the bound, it must have answered no telnet
-negotiation, a termination signal must end it with status 0, and the world
-list must still load.
+peak memory must stay under the bound, everything it sent besides the
+trigger's answers must be whole telnet commands with no answer repeated
+without a change between (no reply storm), a termination signal must end it
+with status 0, and the world list must still load.
 
 usage: hostile_server.py TARN32 TARNCTL [--burst-mb 10] [--memory-mb 80]
        (--memory-mb 0 skips the memory bound, for sanitizer builds)
@@ -18,6 +19,7 @@ import argparse
 import json
 import os
 import random
+import re
 import shutil
 import signal
 import socket
@@ -71,6 +73,34 @@ class Failure(Exception):
     pass
 
 
+def telnet_answer_problem(rest):
+    """What is wrong with the client's telnet answers, or None: each must be
+    a whole command, and a negotiation answer for an option must differ
+    from the one before it (an answer repeated without a change of state is
+    the start of a storm)."""
+    last = {}
+    i = 0
+    while i < len(rest):
+        if rest[i] != IAC or i + 1 >= len(rest):
+            return f"the client sent unexpected bytes at {i}: {rest[i:i + 40]!r}"
+        verb = rest[i + 1]
+        if verb in (WILL, WONT, DO, DONT) and i + 2 < len(rest):
+            option = rest[i + 2]
+            side = "us" if verb in (WILL, WONT) else "him"
+            if last.get((side, option)) == verb:
+                return f"the client repeated IAC {verb} {option} without a change between"
+            last[(side, option)] = verb
+            i += 3
+        elif verb == SB:
+            end = rest.find(bytes([IAC, SE]), i + 2)
+            if end < 0:
+                return f"the client sent an unterminated subnegotiation: {rest[i:i + 40]!r}"
+            i = end + 2
+        else:
+            return f"the client sent an unexpected command: {rest[i:i + 40]!r}"
+    return None
+
+
 def vm_hwm_mb(pid):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
@@ -108,17 +138,19 @@ class Session:
         that stopped answering fails."""
         self.probes += 1
         n = self.probes
-        answer = f"alive {n}\n".encode()
+        answers = (f"alive {n}\n".encode(), f"alive {n}\r\n".encode())
         start = time.monotonic()
         asked = 0.0
         while True:
             now = time.monotonic()
             if now - asked > 2.0:
-                # The line break ends whatever line the round left open.
-                self.send(f"\r\nprobe zzqx {n}\r\n".encode())
+                # IAC SE ends a subnegotiation that random bytes may have
+                # left open; the line break ends whatever line the round left
+                # open.
+                self.send(bytes([IAC, SE]) + f"\r\nprobe zzqx {n}\r\n".encode())
                 asked = now
             data, closed = self.client.received()
-            if answer in data:
+            if any(a in data for a in answers):
                 return now - start
             if closed:
                 raise Failure(f"{round_name}: the client closed the connection")
@@ -240,15 +272,16 @@ def main():
         print(f"{'ok  ' if not args.memory_mb or peak <= args.memory_mb else 'FAIL'}"
               f" peak memory {peak:.1f} MB (bound {args.memory_mb:.0f} MB, 0 = not checked)")
 
-        # Telnet negotiation is never answered: the client sent nothing but
-        # the trigger's answers.
+        # Besides the trigger's answers the client sent only telnet answers,
+        # and never the same answer twice without a change between.
         data, _ = client.received()
-        rest = data
-        for n in range(1, s.probes + 1):
-            rest = rest.replace(f"alive {n}\n".encode(), b"")
-        if rest:
-            failures.append(f"the client sent {len(rest)} unexpected bytes: {rest[:40]!r}")
-        print(f"{'FAIL' if rest else 'ok  '} the client sent only the trigger's answers")
+        # Questions that arrived in one block are answered in one line.
+        rest = re.sub(rb"(alive \d+)+\r?\n", b"", data)
+        problem = telnet_answer_problem(rest)
+        if problem:
+            failures.append(problem)
+        print(f"{'FAIL' if problem else 'ok  '} the client sent only the trigger's answers and"
+              f" single telnet answers ({len(rest)} bytes)")
 
         # A reset in the middle of a line and of an escape sequence.
         s.send(b"half a line \x1b[1;3")

@@ -108,14 +108,11 @@ std::pair<int, int> CMudView::windowSize() const {
                             ? std::max(1, m_output->viewport()->width() / m_output->CharWidth())
                             : 80;
     // The notice of hidden input takes room from the output only for a
-    // while; the server is told the size without it, so a server that
-    // flips its echo does not also get a new size each time.
-    int height = m_output->viewport()->height();
-    if (!m_status->Notice().isEmpty()) {
-        const int h = m_output->GetLineHeight();
-        height += h + 2 - h / 4;
-    }
-    return {columns, std::max(1, height / std::max(1, m_output->GetLineHeight()))};
+    // while; the server is told the size without it, so a server that flips
+    // its echo does not also get a new size each time.
+    const int h = std::max(1, m_lineHeight);
+    const int notice = m_status->Notice().isEmpty() ? 0 : h + 2 - h / 4;
+    return {columns, std::max(1, (m_output->viewport()->height() + notice) / h)};
 }
 
 void CMudView::tellWindowSize() {
@@ -135,7 +132,8 @@ void CMudView::setInputHidden(bool hidden) {
 }
 
 void CMudView::layOut() {
-    const WorldLayout l = LayOutWorldWindow(width(), height(), m_output->GetLineHeight(),
+    m_lineHeight = m_output->GetLineHeight();
+    const WorldLayout l = LayOutWorldWindow(width(), height(), m_lineHeight,
                                             !m_status->Notice().isEmpty());
     auto place = [](QWidget* w, const LayoutRect& r) {
         w->setGeometry(r.x, r.y, r.width, r.height);
@@ -367,6 +365,9 @@ void CMudView::onSocketData(std::string block) {
 }
 
 void CMudView::onTelnetEvents(const std::vector<TelnetEvent>& events) {
+    // A server that flips its echo within one read moves the layout once,
+    // to where it ends up.
+    bool hidden = m_input->IsHidden();
     for (const TelnetEvent& e : events) {
         switch (e.kind) {
         case TelnetEvent::Kind::Prompt:
@@ -374,18 +375,21 @@ void CMudView::onTelnetEvents(const std::vector<TelnetEvent>& events) {
             // its own unless the user's echo finishes the prompt's line.
             m_freshLine = true;
             break;
-        case TelnetEvent::Kind::HideInput: setInputHidden(true); break;
-        case TelnetEvent::Kind::ShowInput: setInputHidden(false); break;
+        case TelnetEvent::Kind::HideInput: hidden = true; break;
+        case TelnetEvent::Kind::ShowInput: hidden = false; break;
         case TelnetEvent::Kind::Status:
         case TelnetEvent::Kind::Broken:
             if (!m_output->buffer().IsNewestLineComplete())
                 m_output->EndLine();
             ShowText(e.text);
-            if (e.kind == TelnetEvent::Kind::Broken)
+            if (e.kind == TelnetEvent::Kind::Broken) {
                 OnDisconnect();
+                return;
+            }
             break;
         }
     }
+    setInputHidden(hidden);
 }
 
 void CMudView::sendSecret(const QString& line) {

@@ -144,4 +144,5 @@ private:
     int m_activity = -1;
     // A prompt ended (telnet GA or EOR): the next text starts a new line.
     bool m_freshLine = false;
+    int m_lineHeight = 16; // the output's, as of the last layout
 };
