@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Takes a picture of the client as a user sees it: under a virtual X server,
+# Takes pictures of the client as a user sees it, under a virtual X server:
 # two world windows connected to the local sample server, both bars, the
-# toolbar and the status bar.
+# toolbar and the status bar (out.png); then the world list dialog
+# (out-worldlist.png), the trigger editor (out-triggers.png) and the progress
+# window of a trigger pack import half-way through its copy
+# (out-pack-import.png).
 #
 #   scripts/screenshot.sh [out.png]       (default: tarn32-screenshot.png here)
 #
@@ -11,6 +14,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TARN_BUILD_DIR:-$root/build}
 out=$(realpath -m "${1:-tarn32-screenshot.png}")
+stem=${out%.png}
 client="$build/src/gui/tarn32"
 [ -x "$client" ] || { echo "No client at $client; build it first." >&2; exit 1; }
 for tool in xvfb-run xdotool import python3; do
@@ -38,6 +42,10 @@ if [ -x "$tarnctl" ]; then
 {"worlds":[
   {"name":"Sample Realm","host":"127.0.0.1","port":$port,"description":"The local sample server"},
   {"name":"Quiet Clearing","host":"127.0.0.1","port":$port,"description":"The same server again"}],
+ "triggerSets":[{"name":"Default","items":[
+  {"pattern":"You see * and a lamp","response":"get lamp","soundFile":""},
+  {"pattern":"* says *","response":"say Hello %1","soundFile":""},
+  {"pattern":"thunder","response":"hide","soundFile":"thunder.wav"}]}],
  "macroSets":[{"name":"Default","items":[
   {"key":"F1","text":"look"},{"key":"F2","text":"score"},{"key":"F3","text":"say Hello everyone"},
   {"key":"F4","text":"north"},{"key":"F5","text":"south"},{"key":"F6","text":"get lamp"},
@@ -45,6 +53,16 @@ if [ -x "$tarnctl" ]; then
   {"key":"F10","text":"quit"}]}]}
 JSON
   world="Sample Realm"
+  # A trigger pack whose sound is large enough that its copy takes a while
+  # when the pack arrives slowly (see the feeder below).
+  mkdir -p "$work/pack"
+  head -c 3000000 /dev/urandom >"$work/pack/thunder.wav"
+  "$tarnctl" build "$work/pack/WorldLis.mud" 2>/dev/null <<JSON
+{"triggerSets":[{"name":"Default","items":[]},{"name":"Storm","items":[
+  {"pattern":"thunder","response":"hide","soundFile":"$work/pack/thunder.wav"}]}]}
+JSON
+  "$tarnctl" pack export "$work/pack/WorldLis.mud" Storm "$work/storm.tpk" 2>/dev/null
+  mkfifo "$work/slow.tpk"
 else
   world="127.0.0.1 $port"
 fi
@@ -72,8 +90,55 @@ sleep 0.5
 type_line "say Back in the first window"
 sleep 0.5
 import -window root "$out"
+if [ -p "$work/slow.tpk" ]; then
+  menu 56 w                          # Edit > Worlds...: the world list dialog
+  sleep 1
+  import -window root "$stem-worldlist.png"
+  key Escape
+  menu 56 t                          # Edit > Triggers...: the trigger editor
+  sleep 1
+  import -window root "$stem-triggers.png"
+  key Escape
+  # The pack comes through a pipe a piece at a time, as from a slow disk.
+  python3 - "$work/storm.tpk" "$work/slow.tpk" <<'FEED' &
+import errno, fcntl, os, sys, time
+data = open(sys.argv[1], "rb").read()
+# Gives up when the client never opens the pipe.
+for _ in range(300):
+    try:
+        fd = os.open(sys.argv[2], os.O_WRONLY | os.O_NONBLOCK)
+        break
+    except OSError as e:
+        if e.errno != errno.ENXIO:
+            raise
+        time.sleep(0.1)
+else:
+    sys.exit("the client never read the pack")
+fcntl.fcntl(fd, fcntl.F_SETFL, fcntl.fcntl(fd, fcntl.F_GETFL) & ~os.O_NONBLOCK)
+head = len(data) - 3000000
+os.write(fd, data[:head])
+for at in range(head, len(data), 64000):
+    os.write(fd, data[at:at + 64000])
+    time.sleep(0.08)
+os.close(fd)
+FEED
+  feeder=\$!
+  menu 20 i                          # File > Import Sound Pack
+  sleep 1
+  xdotool type --delay 20 "$work/slow.tpk"
+  xdotool key Return
+  sleep 2
+  import -window root "$stem-pack-import.png"
+  wait \$feeder || true
+  sleep 1
+  key Return                         # "Import completed successfully ..."
+fi
 kill \$app
 wait \$app || true
 DRIVE
 xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/drive.sh"
 echo "Wrote $out"
+for shot in worldlist triggers pack-import; do
+  [ -f "$stem-$shot.png" ] && echo "Wrote $stem-$shot.png"
+done
+true

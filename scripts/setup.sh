@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   python3 xvfb xauth
   zlib1g-dev
+  xdotool imagemagick
 )
 
 missing=()

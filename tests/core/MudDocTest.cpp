@@ -368,12 +368,38 @@ TEST_F(MudDocFile, FailedSavesLeaveThePreviousFileIntact) {
     }
     EXPECT_EQ(files, 1);
 
-    // A folder the user may not write to.
-    if (::geteuid() != 0) {
-        fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);
+}
+
+// A world list whose file cannot be made is told by the cause, with the path,
+// as a load is; "Failed to save document." is for what fails after that.
+TEST_F(MudDocFile, FileThatCannotBeCreatedIsToldByItsCause) {
+    CMudDoc doc(env());
+    doc.OnNewDocument();
+    writeFile((m_dir / "plain").string(), "not a folder");
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string message; // %1 is the path
+        bool needsNonRoot;
+    };
+    const Case cases[] = {
+        {"folder missing", (m_dir / "gone" / "WorldLis.mud").string(), "%1 was not found.", false},
+        {"folder is a file", (m_dir / "plain" / "WorldLis.mud").string(),
+         "%1 contains an invalid path.", false},
+        {"folder not writable", m_path, "Access to %1 was denied.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsNonRoot && ::geteuid() == 0)
+            continue; // root writes anywhere
+        if (c.needsNonRoot)
+            fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);
         m_ui = FakeUserInterface();
-        EXPECT_FALSE(doc.OnSaveDocument(m_path));
-        EXPECT_EQ(readFile(m_path), before);
+        EXPECT_FALSE(doc.OnSaveDocument(c.path));
+        std::string expected = c.message;
+        expected.replace(expected.find("%1"), 2, c.path);
+        EXPECT_EQ(m_ui.messages, std::vector<std::string>{expected});
+        fs::permissions(m_dir, fs::perms::owner_all);
     }
 }
 

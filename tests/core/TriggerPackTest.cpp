@@ -63,6 +63,7 @@ TEST_F(TriggerPackTest, RoundTripCarriesSetSoundsAndTimes) {
     EXPECT_TRUE(ImportTriggerPack(other, sounds, dialogs, importUi,
                                   [&](std::string_view f, std::uint64_t done, std::uint64_t total) {
                                       progress.emplace_back(f, done, total);
+                                      return true;
                                   }));
     EXPECT_EQ(importUi.messages,
               (Strings{"Couldn't verify relationship of trigger ghost to extracted file " + sounds +
@@ -142,6 +143,42 @@ TEST_F(TriggerPackTest, SameFileTwiceAndSameNameFromTwoFoldersGiveARecordEach) {
     EXPECT_EQ(ReadTextFile(sounds + "/hit.wav"), "second one"); // the later record wins
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(TriggerAt(other, "Combat", i).m_soundFile, sounds + "/hit.wav");
+}
+
+// Stopping from the progress callback, at the first piece of the second
+// sound: the export leaves no pack, the import keeps the whole first sound,
+// removes the half second one and adds no set. Either way the user hears once
+// that it was cancelled.
+TEST_F(TriggerPackTest, CopyStoppedFromProgressIsCancelledCleanly) {
+    const std::string bell = SourceFile("bell.wav", "ding");
+    const std::string roar = SourceFile("roar.wav", FileWithBytes(100000));
+    auto sets = TriggerSets();
+    Combat(sets).Add(std::make_unique<CTrigger>("bell", "", bell));
+    Combat(sets).Add(std::make_unique<CTrigger>("dragon", "", roar));
+    const std::string pack = root + "/combat.tpk";
+    ASSERT_TRUE(ExportTriggerPackFile(sets, "Combat", pack, ui));
+
+    std::vector<std::string> told;
+    const CopyProgress stopAtRoar = [&](std::string_view f, std::uint64_t, std::uint64_t) {
+        told.emplace_back(f);
+        return f != "roar.wav";
+    };
+    ui.messages.clear();
+    const std::string stopped = root + "/stopped.tpk";
+    EXPECT_FALSE(ExportTriggerPackFile(sets, "Combat", stopped, ui, stopAtRoar));
+    EXPECT_EQ(ui.messages, Strings{"Export Canceled."});
+    EXPECT_FALSE(fs::exists(stopped));
+    EXPECT_EQ(told, (Strings{"bell.wav", "roar.wav"}));
+
+    told.clear();
+    ui.messages.clear();
+    auto other = TriggerSets();
+    EXPECT_FALSE(ImportTriggerPackFile(other, pack, sounds, ui, stopAtRoar));
+    EXPECT_EQ(ui.messages, Strings{"Import Canceled."});
+    EXPECT_EQ(told, (Strings{"bell.wav", "roar.wav"}));
+    EXPECT_EQ(SetNames(other), Strings{"Default"});
+    EXPECT_EQ(SoundsFolder(), Strings{"bell.wav"});
+    EXPECT_EQ(ReadTextFile(sounds + "/bell.wav"), "ding");
 }
 
 TEST_F(TriggerPackTest, SetWithoutSoundsGivesAnEmptyRecordList) {
@@ -373,7 +410,10 @@ TEST_F(TriggerPackTest, SoundThatShrinksWhileCopiedAbortsTheExport) {
     Combat(sets).Add(std::make_unique<CTrigger>("t", "", roar));
     EXPECT_FALSE(ExportTriggerPackFile(
         sets, "Combat", root + "/x.tpk", ui,
-        [&](std::string_view, std::uint64_t, std::uint64_t) { ::truncate(roar.c_str(), 64000); }));
+        [&](std::string_view, std::uint64_t, std::uint64_t) {
+            ::truncate(roar.c_str(), 64000);
+            return true;
+        }));
     EXPECT_EQ(ui.messages,
               (Strings{"couldn't read from " + roar, "Error writing sound file " + roar +
                                                          " to trigger pack.\nAborting export "
@@ -389,6 +429,7 @@ TEST_F(TriggerPackTest, SoundThatGrowsWhileCopiedKeepsItsAnnouncedSize) {
     ASSERT_TRUE(ExportTriggerPackFile(sets, "Combat", pack, ui,
                                       [&](std::string_view, std::uint64_t, std::uint64_t) {
                                           std::ofstream(roar, std::ios::app) << "more bytes";
+                                          return true;
                                       }));
     auto other = TriggerSets();
     ASSERT_TRUE(ImportTriggerPackFile(other, pack, sounds, ui));

@@ -1,10 +1,13 @@
 #include "WorldTestSupport.h"
+#include "ModalHelper.h"
 #include "TestApp.h"
 
 #include "display/CInputEdit.h"
 #include "persistence/File.h"
 #include "shell/CMainFrame.h"
 #include "shell/CMudApp.h"
+#include "shell/FrameActions.h"
+#include "shell/Profile.h"
 
 #include <QLabel>
 #include <QMdiArea>
@@ -132,6 +135,40 @@ private slots:
         auto next = makeApp({}, path("old"));
         QVERIFY(next->InitInstance());
         QVERIFY(ui.messages.empty());
+    }
+
+    // The world list dialog opens, in the next run, on the line last chosen.
+    void worldListLineIsKeptBetweenRuns() {
+        {
+            auto app = makeApp({});
+            QVERIFY(app->InitInstance());
+            for (const char* name : {"Zork", "Aardwolf", "Midgaard"}) {
+                auto world = std::make_shared<CWorld>();
+                world->m_name = name;
+                world->m_host = "mud.example";
+                world->m_port = 4000;
+                app->document()->AddWorld(world);
+            }
+            ModalScript script;
+            script.then(QStringList{"line:Midgaard;escape"}); // line 1 of the sorted list
+            app->frame()->actions()->action(Command::Connect)->trigger();
+            VERIFY_SCRIPT(script);
+            app->Shutdown();
+        }
+        QCOMPARE(Profile(path("cfg/tarn32.INI")).GetProfileInt("World List", "selected", -1), 1);
+
+        auto app = makeApp({});
+        QVERIFY(app->InitInstance());
+        QString opened;
+        ModalScript script;
+        script.then([&opened](QWidget* w) {
+            if (auto* list = w->findChild<QListWidget*>())
+                opened = selectedText(list);
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        app->frame()->actions()->action(Command::Connect)->trigger();
+        VERIFY_SCRIPT(script);
+        QCOMPARE(opened, QString("Midgaard"));
     }
 
     void unreadableWorldListEndsStartUp() {

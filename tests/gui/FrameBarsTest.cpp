@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -209,6 +210,7 @@ private slots:
             worlds->setObjectName(QStringLiteral("WorldBarDock"));
             w.addDockWidget(Qt::LeftDockWidgetArea, worlds);
             w.addDockWidget(Qt::LeftDockWidgetArea, macros);
+            w.setStatusBar(new QStatusBar);
             w.resize(800, 600);
             return std::pair{macros, worlds};
         };
@@ -218,6 +220,7 @@ private slots:
             w.show();
             w.addDockWidget(Qt::RightDockWidgetArea, macros);
             worlds->hide();
+            w.statusBar()->hide();
             Profile profile(path);
             QVERIFY(!LoadBarState(w, profile));
             SaveBarState(w, profile);
@@ -230,6 +233,14 @@ private slots:
         QVERIFY(LoadBarState(w, profile));
         QCOMPARE(w.dockWidgetArea(macros), Qt::RightDockWidgetArea);
         QVERIFY(worlds->isHidden());
+        QVERIFY(w.statusBar()->isHidden());
+
+        // Shown again, it is kept shown.
+        w.statusBar()->show();
+        SaveBarState(w, profile);
+        w.statusBar()->hide();
+        QVERIFY(LoadBarState(w, profile));
+        QVERIFY(!w.statusBar()->isHidden());
 
         // A damaged entry changes nothing.
         profile.WriteProfileString("Tarn32-Summary", "State1", "###not base64###");

@@ -1,7 +1,13 @@
 #include "shell/HelpViewer.h"
 #include "shell/QtUserInterface.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
@@ -13,6 +19,7 @@ private slots:
     void opensEachTopicAtItsPage();
     void everyLinkLeadsToAPage();
     void theHelpHookOpensOneViewer();
+    void helpFromAModalDialogIsUsableBesideIt();
 };
 
 void HelpViewerTest::opensEachTopicAtItsPage_data() {
@@ -106,6 +113,58 @@ void HelpViewerTest::theHelpHookOpensOneViewer() {
     QVERIFY(second);
     QCOMPARE(second->browser()->source(), HelpViewer::topicUrl(HelpViewer::Contents));
     second->close();
+}
+
+// A dialog's Help button opens the viewer while the dialog runs modally: the
+// viewer takes clicks (its buttons and its scroll bar) while the dialog is
+// up, the dialog still takes its own, and the viewer outlives the dialog.
+void HelpViewerTest::helpFromAModalDialogIsUsableBesideIt() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<HelpViewer*>(w))
+            w->close();
+    auto dialog = std::make_unique<QDialog>();
+    auto* help = new QPushButton(QStringLiteral("&Help"), dialog.get());
+    auto* ok = new QPushButton(QStringLiteral("OK"), dialog.get());
+    ok->move(0, 40);
+    connect(help, &QPushButton::clicked, [] { showHelp(HelpViewer::Triggers); });
+    connect(ok, &QPushButton::clicked, dialog.get(), &QDialog::accept);
+
+    QPointer<HelpViewer> viewer;
+    QUrl afterClick;
+    int scrolledFrom = -1, scrolledTo = -1;
+    QTimer::singleShot(0, dialog.get(), [&] {
+        QTest::mouseClick(help, Qt::LeftButton);
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* v = qobject_cast<HelpViewer*>(w))
+                viewer = v;
+        if (!viewer || !QTest::qWaitForWindowExposed(viewer)) {
+            dialog->reject();
+            return;
+        }
+        viewer->resize(360, 200); // short enough that the page scrolls
+        QTest::qWait(50);
+        // A page down through the scroll bar, as a click below its handle.
+        QScrollBar* bar = viewer->browser()->verticalScrollBar();
+        scrolledFrom = bar->value();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(bar->width() / 2, bar->height() - 4));
+        scrolledTo = bar->value();
+        for (auto* b : viewer->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("&Contents"))
+                QTest::mouseClick(b, Qt::LeftButton);
+        afterClick = viewer->browser()->source();
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    QCOMPARE(dialog->exec(), int(QDialog::Accepted));
+    dialog.reset();
+    QVERIFY(viewer);
+    QVERIFY(scrolledTo > scrolledFrom);
+    QCOMPARE(afterClick, HelpViewer::topicUrl(HelpViewer::Contents));
+    // The dialog has gone; the help stays, standing alone.
+    QVERIFY(viewer->isVisible());
+    QVERIFY(viewer->isWindow());
+    QCOMPARE(viewer->parentWidget(), nullptr);
+    viewer->close();
 }
 
 QTEST_MAIN(HelpViewerTest)

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -89,35 +90,80 @@ private slots:
         QCOMPARE(spy.at(1).at(0).toInt(), int(COutputWnd::PageDown));
     }
 
+    // The same splitting whichever way the text comes in: Ctrl+V, Shift+Insert
+    // or the middle button's primary selection (X11 only).
     void pasteOfSeveralLinesSendsEachFinishedLine_data() {
+        QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("before");
         QTest::addColumn<int>("caret");
         QTest::addColumn<QString>("clip");
         QTest::addColumn<QStringList>("sent");
         QTest::addColumn<QString>("left");
         QTest::addColumn<int>("caretAfter");
-        QTest::newRow("three lines") << "" << 0 << "a\r\nb\nc" << QStringList{"a", "b"} << "c" << 1;
-        QTest::newRow("into the middle") << "say hello" << 4 << "one\n\rtwo"
-                                         << QStringList{"say one"} << "twohello" << 3;
-        QTest::newRow("ends with a break") << "x" << 1 << "p\rq\r\n" << QStringList{"xp", "q"} << ""
-                                           << 0;
+        for (const char* how : {"Ctrl+V", "Shift+Insert", "middle button"}) {
+            QTest::addRow("%s, three lines", how)
+                << how << "" << 0 << "a\r\nb\nc" << QStringList{"a", "b"} << "c" << 1;
+            QTest::addRow("%s, into the middle", how) << how << "say hello" << 4 << "one\n\rtwo"
+                                                      << QStringList{"say one"} << "twohello" << 3;
+            QTest::addRow("%s, ends with a break", how)
+                << how << "x" << 1 << "p\rq\r\n" << QStringList{"xp", "q"} << "" << 0;
+        }
     }
     void pasteOfSeveralLinesSendsEachFinishedLine() {
+        QFETCH(QString, how);
         QFETCH(QString, before);
         QFETCH(int, caret);
         QFETCH(QString, clip);
         QFETCH(QStringList, sent);
         QFETCH(QString, left);
         QFETCH(int, caretAfter);
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (how == "middle button" && !clipboard->supportsSelection())
+            QSKIP("no primary selection on this platform (the X11 run covers it)");
         edit->setText(before);
         edit->setCursorPosition(caret);
         QSignalSpy spy(edit.get(), &CInputEdit::commandEntered);
-        QGuiApplication::clipboard()->setText(clip);
-        QTest::keyClick(edit.get(), Qt::Key_V, Qt::ControlModifier);
+        if (how == "Ctrl+V") {
+            clipboard->setText(clip);
+            QTest::keyClick(edit.get(), Qt::Key_V, Qt::ControlModifier);
+        } else if (how == "Shift+Insert") {
+            clipboard->setText(clip);
+            QTest::keyClick(edit.get(), Qt::Key_Insert, Qt::ShiftModifier);
+        } else {
+            clipboard->setText("the clipboard is not what is pasted");
+            clipboard->setText(clip, QClipboard::Selection);
+            QTRY_COMPARE(clipboard->text(QClipboard::Selection), clip);
+            // Where the caret is to go, as the user points at it.
+            const int y = edit->height() / 2;
+            int x = 0;
+            while (x < edit->width() && edit->cursorPositionAt(QPoint(x, y)) < caret)
+                ++x;
+            QTest::mouseClick(edit.get(), Qt::MiddleButton, Qt::NoModifier, QPoint(x, y));
+        }
         QCOMPARE(InputEditTest::sent(spy), sent);
         QCOMPARE(edit->text(), left);
         QCOMPARE(edit->cursorPosition(), caretAfter);
         QVERIFY(edit->history().isEmpty());
+    }
+
+    // Tab is text in the line, not a move to the next field.
+    void tabIsTypedIntoTheLine() {
+        QWidget window;
+        auto* line = new CInputEdit(&window);
+        auto* next = new QLineEdit(&window);
+        next->move(0, 40);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        line->setFocus();
+        QTRY_VERIFY(line->hasFocus());
+        QSignalSpy spy(line, &CInputEdit::commandEntered);
+        QTest::keyClicks(line, "say abc");
+        QTest::keyClick(line, Qt::Key_Tab);
+        QTest::keyClicks(line, "def");
+        QVERIFY(line->hasFocus());
+        QTest::keyClick(line, Qt::Key_Return);
+        QCOMPARE(sent(spy), QStringList{"say abc\tdef"});
     }
 
     void pasteReplacesTheSelectionAndOneLineIsTyped() {

@@ -231,6 +231,62 @@ private slots:
         QCOMPARE(frame()->macroBar()->caption(1), QString());
     }
 
+    void cascadeOverlapsWindowsAtAUsefulSize_data() {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("own sizes") << "sizes";
+        QTest::newRow("tiled") << "tile";
+        QTest::newRow("maximised") << "maximise";
+    }
+    void cascadeOverlapsWindowsAtAUsefulSize() {
+        QFETCH(QString, before);
+        frame()->NewWorldWindow();
+        frame()->NewWorldWindow();
+        QMdiArea* area = frame()->mdiArea();
+        const QList<QMdiSubWindow*> subs = area->subWindowList(QMdiArea::CreationOrder);
+        QCOMPARE(subs.size(), 3);
+        const QList<QSize> own{{430, 260}, {380, 300}, {460, 240}};
+        // Start-up maximises the first window; these are the user's own sizes.
+        for (int i = 0; i < subs.size(); ++i) {
+            subs[i]->showNormal();
+            subs[i]->setGeometry(QRect(QPoint(10 * i, 40 * i), own[i]));
+        }
+        if (before == "tile")
+            frame()->actions()->action(Command::Tile)->trigger();
+        else if (before == "maximise")
+            area->activeSubWindow()->showMaximized();
+        QTest::qWait(50);
+
+        frame()->actions()->action(Command::Cascade)->trigger();
+        QTest::qWait(50);
+        const QSize client = area->viewport()->size();
+        for (int i = 0; i < subs.size(); ++i) {
+            const QRect g = subs[i]->geometry();
+            QVERIFY(!subs[i]->isMaximized());
+            if (before == "sizes") {
+                QCOMPARE(g.size(), own[i]);
+            } else {
+                // About two thirds of the client area either way.
+                QVERIFY2(qAbs(g.width() - client.width() * 2 / 3) <= client.width() / 20 &&
+                             qAbs(g.height() - client.height() * 2 / 3) <= client.height() / 20,
+                         qPrintable(QString("%1x%2 in %3x%4")
+                                        .arg(g.width())
+                                        .arg(g.height())
+                                        .arg(client.width())
+                                        .arg(client.height())));
+            }
+            QVERIFY(QRect(QPoint(0, 0), client).contains(g));
+        }
+        // Stepped down and right by one caption each, so every caption shows.
+        const int caption = subs[0]->widget()->geometry().top();
+        QVERIFY(caption >= 10);
+        for (int i = 1; i < subs.size(); ++i) {
+            const QPoint step = subs[i]->pos() - subs[i - 1]->pos();
+            QCOMPARE(step.x(), step.y());
+            QVERIFY2(step.y() >= caption - 8 && step.y() <= caption + 8,
+                     qPrintable(QString("step %1, caption %2").arg(step.y()).arg(caption)));
+        }
+    }
+
     void openMenusWidenTheMessagePane() {
         FrameStatusBar* status = frame()->frameStatusBar();
         QMenu* file = frame()->menuBar()->actions().first()->menu();

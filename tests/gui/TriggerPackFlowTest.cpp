@@ -6,7 +6,24 @@
 #include "model/Trigger.h"
 #include "persistence/MudDoc.h"
 
-#include <QProgressDialog>
+#include <QProgressBar>
+#include <QRegularExpression>
+
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+// A copy's progress window, whatever class it is: a visible window with a
+// progress bar.
+static QWidget* visibleProgressWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->findChild<QProgressBar*>())
+            return w;
+    return nullptr;
+}
 
 // Counts the progress windows that show, however briefly.
 class ProgressWatcher : public QObject {
@@ -17,10 +34,57 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && qobject_cast<QProgressDialog*>(watched))
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && w && w->isWindow() && w->findChild<QProgressBar*>())
             ++shown;
         return false;
     }
+};
+
+// Feeds a file through a named pipe: the first `head` bytes at once, the rest
+// in pieces with a pause after each, as a large pack read from a slow disk
+// arrives. With `cutAt` the writer stops there and closes, as a pack that
+// ends early. Stops when the reader goes away.
+class SlowPipeWriter {
+public:
+    SlowPipeWriter(const QString& fifo, QByteArray bytes, qsizetype head, qsizetype cutAt,
+                   int pauseMs)
+        : m_thread([=, this] { run(fifo.toStdString(), bytes, head, cutAt, pauseMs); }) {}
+    ~SlowPipeWriter() {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    void run(const std::string& fifo, const QByteArray& bytes, qsizetype head, qsizetype cutAt,
+             int pauseMs) {
+        int fd = -1;
+        // Not blocking while no reader has opened it: a flow that fails before
+        // the import must not hang the test.
+        for (int tries = 0; fd < 0 && !m_stop && tries < 6000; ++tries) {
+            fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (fd < 0)
+            return;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        const qsizetype end = std::min(cutAt, bytes.size());
+        qsizetype at = 0;
+        while (at < end && !m_stop) {
+            const qsizetype piece = at < head ? head : std::min<qsizetype>(64000, end - at);
+            const ssize_t put = ::write(fd, bytes.constData() + at, std::min(piece, end - at));
+            if (put <= 0)
+                break; // the reader has closed
+            at += put;
+            if (at > head)
+                std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        }
+        ::close(fd);
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };
 
 // Trigger packs between the command-line tool and the client's File menu, in
@@ -97,7 +161,14 @@ private slots:
         ui.reset();
     }
 
+    void initTestCase() {
+        // A pipe whose reader gave up must fail the write, not end the test.
+        std::signal(SIGPIPE, SIG_IGN);
+    }
+
     void toolPackImportsThroughTheMenuAndPlaysFromTheSoundsFolder();
+    void importProgressComesWithTheCopyOnly_data();
+    void importProgressComesWithTheCopyOnly();
     void menuExportImportsWithTheTool_data();
     void menuExportImportsWithTheTool();
 };
@@ -165,6 +236,128 @@ void TriggerPackFlowTest::toolPackImportsThroughTheMenuAndPlaysFromTheSoundsFold
     const QJsonObject saved = dumpWorldList(path("start/WorldLis.mud"));
     QCOMPARE(names(saved["triggerSets"]), QStringList({"Default", "Combat"}));
     verifyImportedCombat(saved, "Combat", sounds);
+}
+
+void TriggerPackFlowTest::importProgressComesWithTheCopyOnly_data() {
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<QStringList>("outcome");
+    QTest::newRow("copied whole") << false << false
+                                  << QStringList{"Tarn32: Import completed successfully, new set "
+                                                 "is named: Combat"};
+    QTest::newRow("cancelled half-way") << true << false << QStringList{"Tarn32: Import Canceled."};
+    QTest::newRow("pack ends half-way")
+        << false << true
+        << QStringList{"Tarn32: couldn't read SOUNDS/roar.wav from archive",
+                       "Tarn32: Error extracting sound file from trigger pack.\nAborting import "
+                       "operation."};
+}
+
+// A big pack read slowly: while the user is still in the file dialog no
+// progress window exists; during the copy one names the file and the bytes
+// done and can be cancelled; it is gone before any message box comes up.
+void TriggerPackFlowTest::importProgressComesWithTheCopyOnly() {
+    QFETCH(bool, cancel);
+    QFETCH(bool, cut);
+    QFETCH(QStringList, outcome);
+    QByteArray big;
+    for (int i = 0; i < 2000000; ++i)
+        big.append(char((i * 13 + i / 509) & 0xFF));
+    {
+        QFile f(path("src/roar.wav"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(big), big.size());
+    }
+    buildWorldList(path("elsewhere/WorldLis.mud"));
+    const ToolRun exported = runTarnctl(
+        {"pack", "export", path("elsewhere/WorldLis.mud"), "Combat", path("combat.tpk")});
+    QVERIFY2(exported.exitCode == 0, exported.err.constData());
+    const QByteArray pack = readAll(path("combat.tpk"));
+    QVERIFY(pack.endsWith(big));
+    startClient({"Tarn32: Could not find World List, Creating new world list"});
+    const QString sounds = QString::fromStdString(app->appSettings().SoundsDirectory());
+    outcome.replaceInStrings("SOUNDS", sounds);
+
+    const QString fifo = path("slow.tpk");
+    QCOMPARE(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    // About 2.5 s of copying, in pieces of the copy's own size.
+    const qsizetype head = pack.size() - big.size();
+    SlowPipeWriter writer(fifo, pack, head, cut ? head + big.size() / 2 : pack.size(), 80);
+
+    // What the user sees of a progress window, sampled all along the flow.
+    enum Stage { InDialog, Copying, AtMessage };
+    Stage stage = InDialog;
+    QStringList seenInDialog;
+    QStringList copyTexts;
+    bool cancelClicked = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* w = visibleProgressWindow();
+        if (!w)
+            return;
+        QStringList labels;
+        for (auto* l : w->findChildren<QLabel*>())
+            labels << l->text();
+        const QString text = labels.join(" | ");
+        if (stage == InDialog) {
+            seenInDialog << text;
+            return;
+        }
+        if (copyTexts.isEmpty() || copyTexts.last() != text)
+            copyTexts << text;
+        static const QRegularExpression bytes("([\\d,. ]+) of ([\\d,. ]+) bytes");
+        const auto m = bytes.match(text);
+        static const QRegularExpression notDigit("\\D");
+        const qint64 done =
+            m.hasMatch() ? QString(m.captured(1)).remove(notDigit).toLongLong() : 0;
+        if (cancel && !cancelClicked && done >= 500000) {
+            if (QPushButton* b = findButton(w, "Cancel")) {
+                cancelClicked = true;
+                QTest::mouseClick(b, Qt::LeftButton);
+            }
+        }
+    });
+    watch.start();
+
+    QStringList coveredMessages;
+    ModalScript import;
+    import
+        .then(step([&](QWidget* w) {
+            // The user looks for the file for a while.
+            QTest::qWait(3000);
+            choosePath(fifo)(w);
+            stage = Copying;
+        }))
+        .then([](QWidget*) {}); // the progress window: the watch looks after it
+    for (int i = 0; i < outcome.size(); ++i)
+        import.then([&](QWidget* w) {
+            stage = AtMessage;
+            if (QWidget* p = visibleProgressWindow(); p && p != w)
+                coveredMessages << ModalScript::describe(w);
+            QTest::keyClick(w, Qt::Key_Return);
+        });
+    runCommand(frame(), Command::ImportPack);
+    VERIFY_SCRIPT(import);
+    watch.stop();
+
+    QVERIFY2(seenInDialog.isEmpty(), qPrintable(seenInDialog.join(" / ")));
+    QVERIFY2(coveredMessages.isEmpty(), qPrintable(coveredMessages.join(" / ")));
+    QCOMPARE(import.seen.mid(2), outcome);
+    // Several moments of the copy, each naming the file and the bytes done.
+    QVERIFY2(copyTexts.size() >= 3, qPrintable(copyTexts.join(" / ")));
+    for (const QString& text : copyTexts)
+        QVERIFY2(text.contains("roar.wav") && text.contains(" bytes"), qPrintable(text));
+    QCOMPARE(cancelClicked, cancel);
+    if (cancel || cut) {
+        QVERIFY(!app->document()->FindTriggerSet("Combat"));
+    } else {
+        QVERIFY(app->document()->FindTriggerSet("Combat"));
+        QCOMPARE(readAll(sounds + "/roar.wav"), big);
+    }
+    // A cancelled copy leaves no half sound behind; a pack that ends early
+    // leaves what it carried.
+    QCOMPARE(QFile::exists(sounds + "/roar.wav"), !cancel);
 }
 
 void TriggerPackFlowTest::menuExportImportsWithTheTool_data() {

@@ -127,7 +127,7 @@ void WorldListDlgTest::opening() {
 }
 
 // Each row opens in connect mode on "Aardwolf" (line 0) and performs steps:
-// "host:TEXT", "port:TEXT", "click:LINE", "dclick:LINE", "button:NAME",
+// "host:TEXT", "port:TEXT", "click:LINE", "ctrlclick:LINE", "dclick:LINE", "button:NAME",
 // "key:escape".
 void WorldListDlgTest::flows_data() {
     QTest::addColumn<QStringList>("steps");
@@ -251,6 +251,23 @@ void WorldListDlgTest::flows_data() {
                              << "Aardwolf"
                              << "aard.example"
                              << "Default" << int(QDialog::Accepted);
+    // Ctrl+click on the selected line leaves no world selected: the edits go
+    // to the world first, and nothing later takes it.
+    QTest::newRow("selection cleared, connect takes no world")
+        << QStringList{"host:typed", "ctrlclick:Aardwolf", "button:Connect"} << QStringList{}
+        << QStringList{} << QStringList{start[0], "Aardwolf|typed|23|Default"} << ""
+        << ""
+        << "Default" << open;
+    QTest::newRow("selection cleared, change set asks for a world")
+        << QStringList{"ctrlclick:Aardwolf", "button:Change Alias set"} << QStringList{"enter"}
+        << QStringList{"Tarn32: Select a world first."} << start << ""
+        << ""
+        << "Default" << open;
+    QTest::newRow("selection cleared, then the same line again")
+        << QStringList{"ctrlclick:Aardwolf", "click:Aardwolf", "button:Connect"} << QStringList{}
+        << QStringList{} << start << "Aardwolf"
+        << "aard.example"
+        << "Default" << int(QDialog::Accepted);
     QTest::newRow("double click connects")
         << QStringList{"dclick:Zork"} << QStringList{} << QStringList{} << start << "Zork"
         << "zork.example"
@@ -282,6 +299,8 @@ void WorldListDlgTest::flows() {
             QTest::keyClicks(field, arg);
         } else if (step.startsWith("click:")) {
             clickLine(list, arg);
+        } else if (step.startsWith("ctrlclick:")) {
+            clickLine(list, arg, Qt::ControlModifier);
         } else if (step.startsWith("dclick:")) {
             doubleClickLine(list, arg);
         } else if (step == "key:escape") {

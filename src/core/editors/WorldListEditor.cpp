@@ -103,6 +103,11 @@ void WorldListEditor::SelectionChanged(const std::string& newName) {
         load(*world);
 }
 
+void WorldListEditor::SelectionCleared() {
+    StoreFields();
+    clearFields();
+}
+
 bool WorldListEditor::Add() {
     StoreFields();
     auto name = m_prompts.askName("Enter a Name for the new world");

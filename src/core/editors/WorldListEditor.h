@@ -54,6 +54,10 @@ public:
     // Stores the fields into the world selected before, then shows the world of
     // the new line.
     void SelectionChanged(const std::string& newName);
+    // The list's selection was cleared: the fields are stored into the world
+    // they showed and then belong to none, so no later action takes that
+    // world.
+    void SelectionCleared();
     // Each returns true when the list of worlds or a name changed.
     bool Add();
     bool Delete();

@@ -6,6 +6,7 @@
 #include "shell/UserInterface.h"
 
 #include <cerrno>
+#include <optional>
 
 CMudDoc::CMudDoc(Environment env) : m_env(std::move(env)) {}
 
@@ -84,15 +85,23 @@ bool CMudDoc::OnSaveDocument(const std::string& path) {
         }
         return true;
     }
+    // A file that cannot be made at all is told by its cause, as loading
+    // does; what fails once the file is open is a failure of the save.
+    std::optional<AtomicFileWriter> writer;
     try {
-        AtomicFileWriter writer(path);
+        writer.emplace(path);
+    } catch (const CFileException& e) {
+        message(FileErrorMessage(e.m_cause, path));
+        return false;
+    }
+    try {
         {
-            FileSink sink(writer.file());
+            FileSink sink(writer->file());
             CArchive ar(sink, path);
             Serialize(ar);
             ar.Flush();
         }
-        writer.commit();
+        writer->commit();
     } catch (const std::exception&) {
         message("Failed to save document.");
         return false;

@@ -39,8 +39,9 @@ public:
     // the document is then left empty.
     bool OnOpenDocument(const std::string& path);
     // Stores the whole document at path, atomically: on any failure the old
-    // file stays as it was, "Failed to save document." is shown and false is
-    // returned.
+    // file stays as it was and false is returned. A file that cannot be
+    // created is told with the file error text of its cause and the path;
+    // any later failure as "Failed to save document."
     bool OnSaveDocument(const std::string& path);
     // Saves to the document's own path (used when a world window closes and at
     // exit).

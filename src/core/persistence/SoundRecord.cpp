@@ -198,8 +198,8 @@ bool WriteSoundRecord(CArchive& ar, const std::string& soundPath, UserInterface&
             }
             ar.Write(buffer.get(), got);
             done += got;
-            if (progress)
-                progress(name, done, total);
+            if (progress && !progress(name, done, total))
+                throw CopyCancelled{};
         }
         file.close();
         return true;
@@ -249,8 +249,13 @@ bool ReadSoundRecord(CArchive& ar, const std::string& directory, UserInterface& 
             }
             file.write(buffer.get(), got);
             done += got;
-            if (progress)
-                progress(name, done, total);
+            if (progress && !progress(name, done, total)) {
+                // Half a sound is no use to anyone; the files before it are
+                // whole and stay.
+                file.close();
+                ::unlinkat(dir->fd(), name.c_str(), 0);
+                throw CopyCancelled{};
+            }
         }
     } catch (const CFileException& e) {
         ui.message("Error copying sound file into trigger set:\n" + FileErrorText(e.m_cause));

@@ -33,16 +33,23 @@ struct FileStatusBlock {
 FileStatusBlock StatusOfOpenFile(const CFile& file);
 
 // Told after each piece of a sound file is copied, so that a window can keep
-// itself painted during a long copy. file is the record's file name.
+// itself painted during a long copy and offer to stop it. file is the
+// record's file name. Returning false stops the copy: the record functions
+// then throw CopyCancelled.
 using CopyProgress =
-    std::function<void(std::string_view file, std::uint64_t done, std::uint64_t total)>;
+    std::function<bool(std::string_view file, std::uint64_t done, std::uint64_t total)>;
+
+// The user stopped a copy. Not an error: the pack functions catch it and say
+// the operation was cancelled.
+struct CopyCancelled {};
 
 // The name a pack stores for a sound path, and the only part of a stored name
 // an importer uses: what follows the last backslash, slash or colon.
 std::string SoundRecordName(std::string_view path);
 
 // One record: the file name, the status block and the contents. True on
-// success; false after the user has been told why.
+// success; false after the user has been told why. CopyCancelled when the
+// progress callback stops it.
 bool WriteSoundRecord(CArchive& ar, const std::string& soundPath, UserInterface& ui,
                       const CopyProgress& progress = {});
 
@@ -51,6 +58,8 @@ bool WriteSoundRecord(CArchive& ar, const std::string& soundPath, UserInterface&
 // of that name in the directory is replaced, never written through. True on
 // success; false after the user has been told why (a name that is empty, "."
 // or ".." is refused without a message). A file error while giving the
-// extracted file its times is raised to the caller.
+// extracted file its times is raised to the caller. When the progress
+// callback stops the copy, the partly written file is removed and
+// CopyCancelled thrown.
 bool ReadSoundRecord(CArchive& ar, const std::string& directory, UserInterface& ui,
                      const CopyProgress& progress = {});

@@ -9,6 +9,7 @@
 #include "persistence/PackDialogs.h"
 #include "shell/UserInterface.h"
 
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -136,6 +137,17 @@ bool WriteTriggerPack(const CSelArray& set, const std::string& packPath, UserInt
     } catch (const CArchiveException& e) {
         ui.message(kSaveError + ArchiveErrorText(e.m_cause));
         return false;
+    } catch (const CopyCancelled&) {
+        // A pack cut short cannot be imported; leave no such file behind.
+        try {
+            if (file.isOpen())
+                file.close();
+        } catch (const CFileException&) {
+            // The file goes anyway.
+        }
+        ::unlink(packPath.c_str());
+        ui.message("Export Canceled.");
+        return false;
     }
     ui.message("Export completed successfully");
     return true;
@@ -197,6 +209,9 @@ std::shared_ptr<CTriggerArray> ReadTriggerPack(const std::string& packPath,
         return nullptr;
     } catch (const CArchiveException& e) {
         ui.message(kArchiveLoadError + ArchiveErrorText(e.m_cause));
+        return nullptr;
+    } catch (const CopyCancelled&) {
+        ui.message("Import Canceled.");
         return nullptr;
     }
     return set;

@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QRegularExpression>
 
 CInputEdit::CInputEdit(QWidget* parent) : QLineEdit(parent) {
@@ -29,6 +30,20 @@ void CInputEdit::SetHidden(bool hidden) {
     // in the clear when hiding ends.
     if (!hidden)
         clear();
+}
+
+bool CInputEdit::event(QEvent* event) {
+    // A widget takes Tab for moving the focus before its key handler sees it;
+    // here it is text.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
 }
 
 void CInputEdit::keyPressEvent(QKeyEvent* event) {
@@ -74,10 +89,33 @@ void CInputEdit::keyPressEvent(QKeyEvent* event) {
         m_position = -1;
         clear();
         return;
+    case Qt::Key_Tab:
+        if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            // The line edit would drop it as unprintable.
+            m_position = -1;
+            insert(QStringLiteral("\t"));
+            return;
+        }
+        break;
     default:
-        m_position = -1;
-        QLineEdit::keyPressEvent(event);
+        break;
     }
+    m_position = -1;
+    QLineEdit::keyPressEvent(event);
+}
+
+void CInputEdit::mouseReleaseEvent(QMouseEvent* event) {
+    // The line edit's own middle-button paste joins the lines into one; the
+    // press has already put the caret where the text goes.
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (event->button() == Qt::MiddleButton && clipboard && clipboard->supportsSelection() &&
+        !isReadOnly() && rect().contains(event->position().toPoint())) {
+        m_position = -1;
+        deselect();
+        PasteText(clipboard->text(QClipboard::Selection));
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 void CInputEdit::contextMenuEvent(QContextMenuEvent* event) {

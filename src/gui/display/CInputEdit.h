@@ -9,7 +9,9 @@
 
 // The command line at the bottom of a world window: Enter sends the line,
 // Up and Down recall the last 100 lines, Page Up and Page Down scroll the
-// output, and a paste of several lines sends each finished line.
+// output, and a paste of several lines sends each finished line, whether it
+// comes from the clipboard or from the primary selection (middle button).
+// Tab is typed like any other character; Shift+Tab still leaves the line.
 class CInputEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -38,7 +40,9 @@ signals:
     void scrollRequested(int code);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:

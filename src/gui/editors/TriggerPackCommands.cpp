@@ -1,5 +1,6 @@
 #include "editors/TriggerPackCommands.h"
 
+#include "editors/CopyProgressWnd.h"
 #include "editors/SetManagerDlg.h"
 #include "persistence/MudDoc.h"
 #include "persistence/TriggerPack.h"
@@ -12,7 +13,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -30,37 +30,6 @@ QString withExtension(QString path, const PackFileRequest& request) {
         path += QLatin1Char('.') + qstr(request.defaultExtension).toLower();
     return path;
 }
-
-// Progress for copies of more than a moment; keeps the interface painted.
-class CopyProgressDialog {
-public:
-    explicit CopyProgressDialog(QWidget* parent) : m_dialog(parent) {
-        m_dialog.setWindowTitle(QtUserInterface::caption());
-        m_dialog.setCancelButton(nullptr); // a pack cut half-way helps nobody
-        m_dialog.setMinimumDuration(500);
-        m_dialog.setAutoClose(true);
-        m_dialog.setWindowModality(Qt::WindowModal);
-    }
-    CopyProgress callback() {
-        return [this](std::string_view file, std::uint64_t done, std::uint64_t total) {
-            if (m_between) {
-                // The dialog times a copy from its value 0, not from when it
-                // was made: the time the user spent in the dialogs before it,
-                // or on an earlier file, must not make a short copy flash it.
-                m_dialog.setLabelText(QStringLiteral("Copying %1").arg(qstr(file)));
-                m_dialog.setMaximum(1000);
-                m_dialog.setValue(0);
-            }
-            m_dialog.setValue(total ? static_cast<int>(done * 1000 / total) : 1000);
-            m_between = done >= total;
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        };
-    }
-
-private:
-    QProgressDialog m_dialog;
-    bool m_between = true; // no file's copy under way
-};
 
 } // namespace
 
@@ -129,14 +98,15 @@ bool QtPackDialogs::confirmOverwrite(const std::string& path) {
 
 void ExportSoundPack(QWidget* parent, CMudDoc& doc, UserInterface& ui) {
     QtPackDialogs dialogs(parent, ui);
-    CopyProgressDialog progress(parent);
-    ExportTriggerPack(doc.m_triggerSets, dialogs, ui, progress.callback());
+    PackCopyProgress progress(parent, ui);
+    ExportTriggerPack(doc.m_triggerSets, dialogs, progress.ui(), progress.callback());
 }
 
 void ImportSoundPack(QWidget* parent, CMudDoc& doc, UserInterface& ui,
                      const std::string& soundsDirectory) {
     QtPackDialogs dialogs(parent, ui);
-    CopyProgressDialog progress(parent);
-    if (ImportTriggerPack(doc.m_triggerSets, soundsDirectory, dialogs, ui, progress.callback()))
+    PackCopyProgress progress(parent, ui);
+    if (ImportTriggerPack(doc.m_triggerSets, soundsDirectory, dialogs, progress.ui(),
+                          progress.callback()))
         doc.SetModifiedFlag();
 }

@@ -28,7 +28,7 @@ private:
 };
 
 // "&Export Sound Pack" and "&Import Sound Pack" of a world window's File menu.
-// A long copy shows its progress and keeps the window painted.
+// A long copy shows its progress and can be cancelled.
 void ExportSoundPack(QWidget* parent, CMudDoc& doc, UserInterface& ui);
 void ImportSoundPack(QWidget* parent, CMudDoc& doc, UserInterface& ui,
                      const std::string& soundsDirectory);

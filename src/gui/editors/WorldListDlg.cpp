@@ -70,7 +70,9 @@ CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, b
     auto* help = button(QStringLiteral("&Help"), this);
     auto* exit = button(QStringLiteral("E&xit"), this);
 
-    connect(m_list, &QListWidget::currentRowChanged, this, [this] { selectionChanged(); });
+    // The selection, not the current line: a Ctrl+click clears it and a
+    // click brings it back without moving the current line.
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] {
         if (m_connectMode)
             accept();
@@ -143,10 +145,12 @@ void CWorldListDlg::refill() {
 }
 
 void CWorldListDlg::selectionChanged() {
-    if (!m_list->currentItem())
-        return;
+    const auto items = m_list->selectedItems();
     takeFields();
-    m_editor.SelectionChanged(toLatin1(m_list->currentItem()->text()));
+    if (items.isEmpty())
+        m_editor.SelectionCleared();
+    else
+        m_editor.SelectionChanged(toLatin1(items.front()->text()));
     showFields();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QMainWindow>
+#include <QStatusBar>
 
 namespace {
 
@@ -17,6 +18,14 @@ std::string PartKey(int n) {
     return "State" + std::to_string(n);
 }
 
+// The window's saved state covers docks and toolbars only; the status bar's
+// visibility gets a key of its own.
+constexpr const char* kStatusBarKey = "StatusBar";
+
+QStatusBar* statusBarOf(const QMainWindow& window) {
+    return window.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 } // namespace
 
 void SaveBarState(const QMainWindow& window, Profile& profile) {
@@ -26,9 +35,13 @@ void SaveBarState(const QMainWindow& window, Profile& profile) {
     for (std::size_t at = 0; at < text.size(); at += kPartLength)
         profile.WriteProfileString(kSection, PartKey(++parts), text.substr(at, kPartLength));
     profile.WriteProfileInt(kSection, "Parts", parts);
+    if (QStatusBar* bar = statusBarOf(window))
+        profile.WriteProfileInt(kSection, kStatusBarKey, bar->isHidden() ? 0 : 1);
 }
 
 bool LoadBarState(QMainWindow& window, const Profile& profile) {
+    if (QStatusBar* bar = statusBarOf(window))
+        bar->setVisible(profile.GetProfileInt(kSection, kStatusBarKey, bar->isHidden() ? 0 : 1) != 0);
     const int parts = profile.GetProfileInt(kSection, "Parts", 0);
     if (parts <= 0 || parts > 64)
         return false;

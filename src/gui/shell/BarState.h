@@ -7,7 +7,8 @@ class QMainWindow;
 // dock and toolbar state, base64-encoded, in the profile section
 // "Tarn32-Summary". A profile line holds at most 4095 characters, so a long
 // state is stored over several keys ("State1", "State2", ...), with
-// "Parts" saying how many.
+// "Parts" saying how many. The status bar's visibility is kept there too,
+// under "StatusBar".
 void SaveBarState(const QMainWindow& window, Profile& profile);
 // Restores what SaveBarState stored; a missing or damaged entry leaves the
 // bars where they are. Returns true when a state was applied.

@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QShortcut>
+#include <QStyle>
 #include <QToolBar>
 
 CMainFrame::CMainFrame(CMudApp& app, QWidget* parent) : QMainWindow(parent), m_app(app) {
@@ -136,8 +137,11 @@ void CMainFrame::installFrameCommands() {
     m_actions->setHandler(Command::WorldWindow, [this, toggle] { toggle(m_worldDock); });
     m_actions->setHandler(Command::Toolbar, [this, toggle] { toggle(m_toolBar); });
     m_actions->setHandler(Command::StatusBar, [this, toggle] { toggle(m_status); });
-    m_actions->setHandler(Command::Cascade, [this] { m_mdi->cascadeSubWindows(); });
-    m_actions->setHandler(Command::Tile, [this] { m_mdi->tileSubWindows(); });
+    m_actions->setHandler(Command::Cascade, [this] { CascadeWorldWindows(); });
+    m_actions->setHandler(Command::Tile, [this] {
+        m_mdi->tileSubWindows();
+        m_tiled = true;
+    });
     m_actions->setHandler(Command::ArrangeIcons, [this] {
         // Minimised windows in a row along the bottom of the area.
         int x = 0;
@@ -257,6 +261,43 @@ void CMainFrame::ActivateWorldAt(int row) {
     frame->view()->setFocus(Qt::OtherFocusReason);
     if (!UpdateMacroBar())
         ClearMacroBar();
+}
+
+void CMainFrame::CascadeWorldWindows() {
+    QList<QMdiSubWindow*> windows;
+    bool fill = m_tiled;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (sub->isMinimized() || sub->isHidden())
+            continue;
+        fill = fill || sub->isMaximized();
+        windows.append(sub);
+    }
+    if (windows.isEmpty())
+        return;
+    // The area's own cascade shrinks every window to its minimum; a window
+    // that small is no use to type in.
+    QMdiSubWindow* active = m_mdi->activeSubWindow();
+    const QSize area = m_mdi->viewport()->size();
+    const QSize twoThirds(area.width() * 2 / 3, area.height() * 2 / 3);
+    const int step =
+        windows.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front());
+    int at = 0;
+    for (QMdiSubWindow* sub : windows) {
+        if (sub->isMaximized())
+            sub->showNormal();
+        const QSize size = (fill ? twoThirds : sub->size()).boundedTo(area);
+        // Back to the corner once a window would leave the area.
+        if (at + size.width() > area.width() || at + size.height() > area.height())
+            at = 0;
+        sub->setGeometry(QRect(QPoint(at, at), size));
+        sub->raise();
+        at += step;
+    }
+    m_tiled = false;
+    if (active && windows.contains(active)) {
+        active->raise();
+        m_mdi->setActiveSubWindow(active);
+    }
 }
 
 void CMainFrame::OnEditMacros() {

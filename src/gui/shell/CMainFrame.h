@@ -52,6 +52,10 @@ public:
     void SendMacro(const std::string& key);
     // Brings up the world window listed at a row of the world bar.
     void ActivateWorldAt(int row);
+    // Window > Cascade: the windows overlap, each stepped by a caption's
+    // height, at the size they had; windows that were maximised or tiled
+    // take two thirds of the area instead.
+    void CascadeWorldWindows();
     // The Edit Macros command.
     void OnEditMacros();
     // Enabled states and check marks of every command.
@@ -93,6 +97,7 @@ private:
     QDockWidget* m_macroDock = nullptr;
     QDockWidget* m_worldDock = nullptr;
     MacroEditor m_macroEditor;
+    bool m_tiled = false; // the windows were last laid out by Tile
 };
 
 // The handlers of the application's and the world windows' commands.

@@ -32,6 +32,10 @@
 
 namespace {
 
+// The world list dialog's line, kept from one run to the next.
+constexpr const char* kWorldListSection = "World List";
+constexpr const char* kWorldListSelected = "selected";
+
 MudAppSettings MakeSettings(const CMudApp::Options& o) {
     return o.startupDirectory ? MudAppSettings(*o.startupDirectory) : MudAppSettings();
 }
@@ -84,6 +88,7 @@ bool CMudApp::InitInstance() {
     if (auto error = m_appSettings.LoadSettings(*m_profile))
         ui().message(FileErrorMessage(error->m_cause, profilePath));
     m_frame->LoadBarState(*m_profile);
+    m_worldListLine = m_profile->GetProfileInt(kWorldListSection, kWorldListSelected, 0);
 
     if (!openWorldList() || !m_doc) {
         ui().message(WorldListCreateError(m_worldListPath));
@@ -224,6 +229,7 @@ void CMudApp::ExitInstance() {
     if (m_profile) {
         if (m_frame)
             m_frame->SaveBarState(*m_profile);
+        m_profile->WriteProfileInt(kWorldListSection, kWorldListSelected, m_worldListLine);
         try {
             m_appSettings.SaveSettings(*m_profile);
         } catch (const CFileException& e) {

@@ -91,6 +91,32 @@ void HelpViewer::showTopic(int topic) {
     m_browser->setSource(topicUrl(topic));
 }
 
+void HelpViewer::standBeside(QWidget* modal) {
+    if (modal == this || parentWidget() == modal)
+        return;
+    if (parentWidget())
+        parentWidget()->removeEventFilter(this);
+    const bool shown = isVisible();
+    const QRect place = geometry();
+    // A window child of the modal dialog is not blocked by it.
+    setParent(modal, Qt::Window);
+    if (modal)
+        modal->installEventFilter(this);
+    if (shown) {
+        setGeometry(place);
+        show();
+    }
+}
+
+bool HelpViewer::eventFilter(QObject* watched, QEvent* event) {
+    // Before the closed dialog is destroyed, and the viewer with it.
+    if (watched == parentWidget() && event->type() == QEvent::Hide && !event->spontaneous()) {
+        QWidget* next = QApplication::activeModalWidget();
+        standBeside(next == watched ? nullptr : next);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 HelpViewer* showHelp(int topic) {
     static QPointer<HelpViewer> viewer;
     if (!viewer) {
@@ -102,6 +128,7 @@ HelpViewer* showHelp(int topic) {
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, viewer.data(),
                          &QObject::deleteLater);
     }
+    viewer->standBeside(QApplication::activeModalWidget());
     viewer->showTopic(topic);
     viewer->show();
     viewer->raise();

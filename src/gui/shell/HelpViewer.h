@@ -31,6 +31,14 @@ public:
     void showTopic(int topic);
     QTextBrowser* browser() const { return m_browser; }
 
+    // A modal dialog blocks input to every window but its own, so help asked
+    // for from one would be out of reach until it closed. The viewer rides
+    // on that dialog while it is up and stands alone again when it goes.
+    void standBeside(QWidget* modal);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QTextBrowser* m_browser;
 };
