@@ -77,6 +77,15 @@ TEST_F(CommandLineTest, WorldNameInAnyCaseAndWithTrailingBlanks) {
     EXPECT_EQ(doc.GetWorldCount(), 1);
 }
 
+TEST_F(CommandLineTest, WorldNameTypedInUtf8FindsAWindows1252Name) {
+    CWorld* old = addWorld("Caf\xE9 \x80", "old.example", 23);
+    CWorld* utf8 = addWorld("Caf\xC3\xA9 \xE2\x9C\x93", "new.example", 23);
+    EXPECT_EQ(ResolveCommandLine(doc, "caf\xC3\xA9 \xE2\x82\xAC").world, old);
+    EXPECT_EQ(ResolveCommandLine(doc, "Caf\xC3\xA9 \xE2\x9C\x93").world, utf8);
+    EXPECT_EQ(ResolveCommandLine(doc, "Caf\xE9 \x80").world, old);
+    EXPECT_EQ(doc.GetWorldCount(), 2);
+}
+
 TEST_F(CommandLineTest, HostAndPortFindsTheWorldWithBoth) {
     addWorld("Other port", "mud.example.org", 23);
     CWorld* w = addWorld("Mud", "MUD.example.org", 4000);

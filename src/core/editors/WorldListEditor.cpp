@@ -55,8 +55,12 @@ void WorldListEditor::Open(int storedIndex) {
 bool WorldListEditor::TakeFields(const std::string& host, const std::string& portText,
                                  const std::string& description, const std::string& connectText) {
     m_fields.host = host;
-    m_fields.description = ToStoredLineBreaks(description);
-    m_fields.connectText = ToStoredLineBreaks(connectText);
+    // A box handed back as it was shown keeps its bytes, bare line feeds
+    // written by another program included.
+    if (description != m_fields.description)
+        m_fields.description = ToStoredLineBreaks(description);
+    if (connectText != m_fields.connectText)
+        m_fields.connectText = ToStoredLineBreaks(connectText);
     // With no world selected the fields belong to nobody and are never
     // stored; the cleared port (0) is not worth a refusal then.
     if (!FindWorld(m_fields.selected))

@@ -45,7 +45,8 @@ public:
     // number from 1 to 65535 is refused with its message and the previous port
     // is kept; the other fields are taken all the same. False on refusal.
     // While no world is selected nothing is refused: the fields are cleared
-    // and belong to no world.
+    // and belong to no world. A multi-line text equal to the field's bytes is
+    // kept as it is; any other gets carriage return and line feed pairs.
     bool TakeFields(const std::string& host, const std::string& portText,
                     const std::string& description, const std::string& connectText);
     // Writes host, port, connect text and description into the selected world.

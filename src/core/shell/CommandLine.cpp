@@ -1,5 +1,6 @@
 #include "shell/CommandLine.h"
 
+#include "editors/FieldText.h"
 #include "persistence/MudDoc.h"
 
 #include <cctype>
@@ -10,6 +11,16 @@ namespace {
 
 bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The command line comes as UTF-8 while an older world list holds its names
+// in Windows-1252: a name that shows the same is the same world.
+CWorld* FindWorldAsShown(const CMudDoc& doc, std::string_view typed) {
+    const std::string shown = ShownText(typed);
+    for (const auto& world : doc.m_worlds)
+        if (world && NamesEqual(ShownText(world->m_name), shown))
+            return world.get();
+    return nullptr;
+}
 
 } // namespace
 
@@ -57,7 +68,7 @@ CommandLineOutcome ResolveCommandLine(CMudDoc& doc, std::string_view raw) {
     const std::string line = TrimCommandLine(raw);
     if (line.empty())
         return out;
-    if ((out.world = doc.FindWorld(line, 0)))
+    if ((out.world = doc.FindWorld(line, 0)) || (out.world = FindWorldAsShown(doc, line)))
         return out;
 
     const HostAndPort split = SplitHostAndPort(line);

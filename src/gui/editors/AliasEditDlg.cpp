@@ -63,7 +63,7 @@ void CAliasEditDlg::selectionChanged() {
     if (!m_list->currentItem())
         return;
     m_editor.m_translation = boxText(m_translation);
-    m_editor.SelectionChanged(toLatin1(m_list->currentItem()->text()));
+    m_editor.SelectionChanged(lineBytes(m_list->currentItem()));
     setBoxText(m_translation, m_editor.m_translation);
 }
 

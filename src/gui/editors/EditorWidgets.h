@@ -2,7 +2,9 @@
 
 #include "editors/EditorText.h"
 #include "shell/QtUserInterface.h"
+#include "shell/ShownText.h"
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,11 +25,44 @@ inline QPlainTextEdit* multiLineBox(QWidget* parent) {
     return box;
 }
 
+// A field remembers the bytes it shows and the text the widget gave back for
+// them, so that a field the user left alone hands back its bytes exactly and
+// an edited one its text as UTF-8. A field never filled this way (a name
+// prompt's) always hands back what was typed.
+inline void rememberShown(QWidget* field, const std::string& stored, const QString& shown) {
+    field->setProperty("storedBytes",
+                       QByteArray(stored.data(), static_cast<qsizetype>(stored.size())));
+    field->setProperty("shownText", shown);
+}
+inline std::string rememberedBytes(const QWidget* field) {
+    const QByteArray b = field->property("storedBytes").toByteArray();
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+inline std::string shownBefore(const QWidget* field) {
+    return utf8Text(field->property("shownText").toString());
+}
+
 inline void setBoxText(QPlainTextEdit* box, const std::string& stored) {
-    box->setPlainText(fromLatin1(ToEditLineBreaks(stored)));
+    const std::string shown = ShownBoxText(stored);
+    box->setPlainText(QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size())));
+    rememberShown(box, stored, box->toPlainText());
 }
 inline std::string boxText(const QPlainTextEdit* box) {
-    return ToStoredLineBreaks(toLatin1(box->toPlainText()));
+    const std::string now = utf8Text(box->toPlainText());
+    if (!box->property("shownText").isValid())
+        return ToStoredLineBreaks(now);
+    return StoredBoxText(rememberedBytes(box), shownBefore(box), now);
+}
+
+inline void setLineText(QLineEdit* edit, const std::string& stored) {
+    edit->setText(shownText(stored));
+    rememberShown(edit, stored, edit->text());
+}
+inline std::string lineText(const QLineEdit* edit) {
+    const std::string now = utf8Text(edit->text());
+    if (!edit->property("shownText").isValid())
+        return now;
+    return StoredText(rememberedBytes(edit), shownBefore(edit), now);
 }
 
 // A push button; as on any dialog, Enter presses the focused button and
@@ -44,7 +79,12 @@ inline void fillList(QListWidget* list, const std::vector<std::string>& lines,
     list->clear();
     int row = -1;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        list->addItem(fromLatin1(lines[i]));
+        // The line keeps the name's bytes: two names may look alike (one in
+        // Windows-1252, one in UTF-8), and the selection must find the one
+        // the user picked.
+        auto* item = new QListWidgetItem(shownText(lines[i]), list);
+        item->setData(Qt::UserRole,
+                      QByteArray(lines[i].data(), static_cast<qsizetype>(lines[i].size())));
         if (row < 0 && !select.empty() && lines[i] == select)
             row = static_cast<int>(i);
     }
@@ -57,10 +97,16 @@ inline void fillList(QListWidget* list, const std::vector<std::string>& lines,
         list->clearSelection();
 }
 
-// The selected line's text, or empty when no line is selected.
+// The bytes a list line stands for.
+inline std::string lineBytes(const QListWidgetItem* item) {
+    const QByteArray b = item->data(Qt::UserRole).toByteArray();
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+// The selected line's bytes, or empty when no line is selected.
 inline std::string selectedLine(const QListWidget* list) {
     const auto items = list->selectedItems();
-    return items.isEmpty() ? std::string() : toLatin1(items.front()->text());
+    return items.isEmpty() ? std::string() : lineBytes(items.front());
 }
 inline bool hasSelection(const QListWidget* list) {
     return !list->selectedItems().isEmpty();

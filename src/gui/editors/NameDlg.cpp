@@ -36,7 +36,7 @@ void CNameDlg::setPrompt(const std::string& prompt) {
 }
 
 void CNameDlg::accept() {
-    m_name = toLatin1(m_field->text());
+    m_name = utf8Text(m_field->text());
     QDialog::accept();
 }
 
@@ -70,11 +70,11 @@ CRenameDlg::CRenameDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void CRenameDlg::setOldName(const std::string& oldName) {
-    m_oldName->setText(fromLatin1(oldName));
+    m_oldName->setText(shownText(oldName));
 }
 
 void CRenameDlg::accept() {
-    m_newName = toLatin1(m_field->text());
+    m_newName = utf8Text(m_field->text());
     QDialog::accept();
 }
 

@@ -46,7 +46,7 @@ CSetManagerDlg::CSetManagerDlg(QWidget* parent, CSetList& sets, SetKind kind,
     // Cancel keeps what the last handler left in the selection.
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        m_manager.m_selected = toLatin1(item->text());
+        m_manager.m_selected = lineBytes(item);
         QDialog::accept();
     });
 

@@ -39,12 +39,12 @@ void CSpeedWalkEditDlg::setValues(const std::string& key, const std::string& tex
     m_key = key;
     m_text = text;
     m_keyBox->setText(fromLatin1(key));
-    m_textBox->setText(fromLatin1(text));
+    setLineText(m_textBox, text);
 }
 
 void CSpeedWalkEditDlg::accept() {
     m_key = toLatin1(m_keyBox->text());
-    m_text = toLatin1(m_textBox->text());
+    m_text = lineText(m_textBox);
     QDialog::accept();
 }
 

@@ -80,12 +80,12 @@ CTriggerEditDlg::CTriggerEditDlg(QWidget* parent, CTriggerArray& set, UserInterf
 
 void CTriggerEditDlg::takeFields() {
     m_editor.m_output = boxText(m_output);
-    m_editor.m_sound = toLatin1(m_sound->text());
+    m_editor.m_sound = lineText(m_sound);
 }
 
 void CTriggerEditDlg::showFields() {
     setBoxText(m_output, m_editor.m_output);
-    m_sound->setText(fromLatin1(m_editor.m_sound));
+    setLineText(m_sound, m_editor.m_sound);
 }
 
 void CTriggerEditDlg::refill() {
@@ -96,7 +96,7 @@ void CTriggerEditDlg::selectionChanged() {
     if (!m_list->currentItem())
         return;
     takeFields();
-    m_editor.SelectionChanged(toLatin1(m_list->currentItem()->text()));
+    m_editor.SelectionChanged(lineBytes(m_list->currentItem()));
     showFields();
 }
 
@@ -118,7 +118,7 @@ void CTriggerEditDlg::remove() {
 
 void CTriggerEditDlg::browse() {
     takeFields();
-    const QString current = fromLatin1(m_editor.m_sound);
+    const QString current = shownText(m_editor.m_sound);
     QFileDialog dialog(this);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

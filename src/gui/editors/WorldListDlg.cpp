@@ -117,9 +117,8 @@ CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, b
 }
 
 bool CWorldListDlg::takeFields() {
-    const bool ok = m_editor.TakeFields(toLatin1(m_host->text()), toLatin1(m_port->text()),
-                                        toLatin1(m_description->toPlainText()),
-                                        toLatin1(m_connectText->toPlainText()));
+    const bool ok = m_editor.TakeFields(lineText(m_host), toLatin1(m_port->text()),
+                                        boxText(m_description), boxText(m_connectText));
     if (!ok) {
         m_port->setFocus();
         m_port->selectAll();
@@ -129,13 +128,13 @@ bool CWorldListDlg::takeFields() {
 
 void CWorldListDlg::showFields() {
     const auto& f = m_editor.m_fields;
-    m_host->setText(fromLatin1(f.host));
+    setLineText(m_host, f.host);
     m_port->setText(QString::number(f.port));
     setBoxText(m_description, f.description);
     setBoxText(m_connectText, f.connectText);
     const std::string* names[4] = {&f.triggerSet, &f.macroSet, &f.aliasSet, &f.speedWalkSet};
     for (int i = 0; i < 4; ++i)
-        m_setNames[i]->setText(fromLatin1(*names[i]));
+        m_setNames[i]->setText(shownText(*names[i]));
 }
 
 void CWorldListDlg::refill() {
@@ -150,7 +149,7 @@ void CWorldListDlg::selectionChanged() {
     if (items.isEmpty())
         m_editor.SelectionCleared();
     else
-        m_editor.SelectionChanged(toLatin1(items.front()->text()));
+        m_editor.SelectionChanged(lineBytes(items.front()));
     showFields();
 }
 

@@ -2,6 +2,7 @@
 
 #include "display/CMudView.h"
 #include "shell/QtUserInterface.h"
+#include "shell/ShownText.h"
 #include "shell/WindowTitle.h"
 
 #include <QCloseEvent>
@@ -15,7 +16,7 @@ CChildFrame::CChildFrame(CMudView* view, std::function<bool()> canClose, QWidget
 }
 
 void CChildFrame::UpdateFrameTitle(int number) {
-    setWindowTitle(fromLatin1(FrameTitle(m_view->GetWorldTitle(), number)));
+    setWindowTitle(shownText(FrameTitle(m_view->GetWorldTitle(), number)));
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event) {

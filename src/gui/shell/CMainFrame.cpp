@@ -12,6 +12,7 @@
 #include "shell/MacroBar.h"
 #include "shell/MacroKeys.h"
 #include "shell/QtUserInterface.h"
+#include "shell/ShownText.h"
 #include "shell/TarnIcons.h"
 #include "shell/WorldBar.h"
 
@@ -209,7 +210,7 @@ void CMainFrame::RefreshWorldBar() {
     QStringList entries;
     if (activeView()) {
         for (CMudView* v : worldViews())
-            entries << fromLatin1(WorldBarEntry(v->activity(), v->GetWorldTitle()));
+            entries << shownText(WorldBarEntry(v->activity(), v->GetWorldTitle()));
     }
     m_worldBar->SetEntries(entries);
     if (!UpdateMacroBar())

@@ -13,6 +13,7 @@
 #include "shell/Profile.h"
 #include "shell/ProfileLocation.h"
 #include "shell/QtUserInterface.h"
+#include "shell/ShownText.h"
 #include "shell/ShutdownSignals.h"
 #include "shell/SoundSettingsDlg.h"
 #include "shell/TextColorDlg.h"
@@ -146,7 +147,7 @@ void CMudApp::openDocument(std::unique_ptr<CMudDoc> doc) {
 }
 
 void CMudApp::handleCommandLine() {
-    const std::string line = toLatin1(m_options.arguments.join(QLatin1Char(' ')));
+    const std::string line = utf8Text(m_options.arguments.join(QLatin1Char(' ')));
     if (TrimCommandLine(line).empty())
         return;
     const CommandLineOutcome outcome = ResolveCommandLine(*m_doc, line);

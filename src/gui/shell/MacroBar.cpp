@@ -1,6 +1,7 @@
 #include "shell/MacroBar.h"
 
 #include "shell/QtUserInterface.h"
+#include "shell/ShownText.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -14,7 +15,7 @@ namespace {
 // '&', and line breaks of a multi-line macro as spaces so the button keeps
 // one line.
 QString ButtonText(const std::string& caption) {
-    QString text = fromLatin1(caption);
+    QString text = shownText(caption);
     text.replace(QLatin1Char('&'), QStringLiteral("&&"));
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -71,7 +72,7 @@ CMacroBar::CMacroBar(QWidget* parent) : QWidget(parent) {
 void CMacroBar::SetCaptions(const std::array<std::string, 10>& captions) {
     for (std::size_t i = 0; i < m_buttons.size(); ++i) {
         m_buttons[i]->setText(ButtonText(captions[i]));
-        m_buttons[i]->setProperty("caption", fromLatin1(captions[i]));
+        m_buttons[i]->setProperty("caption", shownText(captions[i]));
     }
 }
 

@@ -1,6 +1,9 @@
 #include "shell/QtUserInterface.h"
 
+#include "shell/ShownText.h"
+
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSoundEffect>
@@ -11,21 +14,20 @@ QtUserInterface::QtUserInterface(QWidget* parent) : m_parent(parent) {}
 QtUserInterface::~QtUserInterface() { delete m_player; }
 
 void QtUserInterface::message(std::string_view text) {
-    QMessageBox::information(m_parent, caption(),
-                             QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())),
-                             QMessageBox::Ok);
+    // Messages carry world and rule names, shown as the editors show them.
+    QMessageBox::information(m_parent, caption(), shownText(text), QMessageBox::Ok);
 }
 
 bool QtUserInterface::askOkCancel(std::string_view text) {
-    return QMessageBox::question(m_parent, caption(),
-                                 QString::fromLatin1(text.data(),
-                                                     static_cast<qsizetype>(text.size())),
+    return QMessageBox::question(m_parent, caption(), shownText(text),
                                  QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Ok) == QMessageBox::Ok;
 }
 
 void QtUserInterface::playSound(const std::string& path) {
-    QString file = fromLatin1(path);
+    // A sound path chosen in the editor is stored as the file system's
+    // bytes; they name the file as they are.
+    QString file = QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
     if (!QFileInfo(file).isFile())
         return;
     if (!m_player)
