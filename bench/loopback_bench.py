@@ -14,7 +14,12 @@ painting and every trigger. Peak memory is the client's VmHWM.
 With --mccp2 the server speaks telnet and sends the same text as one MCCP2
 (zlib) stream; MB/s then counts the text after inflating.
 
-usage: bench/loopback_bench.py [--mb 20] [--triggers 0,10,100,1000] [--mccp2]
+usage: bench/loopback_bench.py [--mb 20] [--triggers 0,10,100,1000] [--mccp2] [--a11y]
+
+--a11y runs each case twice on an X server of its own (Xvfb, openbox): once
+plain, once with an accessibility bus, QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 and
+a listener on the bus for the output's text events, as a screen reader
+would listen (needs the Debian packages of scripts/setup.sh).
 """
 import argparse
 import json
@@ -120,7 +125,7 @@ def start_mccp2(conn, corpus):
     return bytes([255, 250, 86, 255, 240]) + zlib.compress(corpus, 6)
 
 
-def run_one(k, corpus, matches, tarn32, tarnctl, timeout, mccp2=False):
+def run_one(k, corpus, matches, tarn32, tarnctl, timeout, mccp2=False, extra_env=None):
     work = tempfile.mkdtemp(prefix="tarn_bench_")
     srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -133,6 +138,7 @@ def run_one(k, corpus, matches, tarn32, tarnctl, timeout, mccp2=False):
                    stderr=subprocess.DEVNULL)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=work,
                HOMEPATH="", TARN32_NO_SPLASH="1")
+    env.update(extra_env or {})
     started = time.monotonic()
     client = subprocess.Popen([tarn32, "Bench"], cwd=work, env=env,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -171,6 +177,60 @@ def run_one(k, corpus, matches, tarn32, tarnctl, timeout, mccp2=False):
         shutil.rmtree(work, ignore_errors=True)
 
 
+# Listens for the text a screen reader would be told, and counts it; runs in
+# the system's Python, which has the bus bindings.
+LISTENER = r"""
+import signal, sys
+import pyatspi
+from gi.repository import GLib
+count = [0, 0]
+def on_insert(event):
+    count[0] += 1
+    count[1] += len(str(event.any_data))
+pyatspi.Registry.registerEventListener(on_insert, "object:text-changed:insert")
+loop = GLib.MainLoop()
+GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, loop.quit)
+print("listening", flush=True)
+loop.run()
+print(count[0], count[1], flush=True)
+"""
+
+
+def run_desktop(k, corpus, matches, tarn32, tarnctl, timeout, accessibility):
+    """One run under an X server of its own, with or without the
+    accessibility bus, its bridge in the client and a listener."""
+    sys.path.insert(0, os.path.join(ROOT, "tests", "app", "support"))
+    from a11y_desktop import Desktop
+    work = tempfile.mkdtemp(prefix="tarn_bench_desktop_")
+    desktop = Desktop(work)
+    listener = None
+    try:
+        desktop.start(timeout, accessibility)
+        extra = {k2: desktop.env[k2] for k2 in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                                                  "XDG_RUNTIME_DIR")}
+        extra["QT_QPA_PLATFORM"] = "xcb"
+        if accessibility:
+            extra["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+            listener = subprocess.Popen(["/usr/bin/python3", "-c", LISTENER], env=desktop.env,
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            listener.stdout.readline()
+        r = run_one(k, corpus, matches, tarn32, tarnctl, timeout, extra_env=extra)
+        if listener:
+            # Events still on their way arrive before the count is taken.
+            time.sleep(1.0)
+            listener.send_signal(signal.SIGTERM)
+            out, _ = listener.communicate(timeout=10)
+            fields = out.split()
+            r["events"] = int(fields[0]) if fields else 0
+            r["event_chars"] = int(fields[1]) if len(fields) > 1 else 0
+        return r
+    finally:
+        if listener and listener.poll() is None:
+            listener.kill()
+        desktop.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--mb", type=float, default=20)
@@ -179,6 +239,8 @@ def main():
     ap.add_argument("--timeout", type=float, default=300)
     ap.add_argument("--mccp2", action="store_true",
                     help="send the text compressed (MCCP2); MB/s of the inflated text")
+    ap.add_argument("--a11y", action="store_true",
+                    help="compare runs on an X server with and without an accessibility bus")
     args = ap.parse_args()
     tarn32 = os.path.join(args.build, "src/gui/tarn32")
     tarnctl = os.path.join(args.build, "src/tool/tarnctl")
@@ -187,6 +249,19 @@ def main():
             sys.exit(f"{p} is not built; run scripts/build.sh first")
     print(f"{'triggers':>8} {'MB/s':>9} {'seconds':>8} {'peak MB':>8} {'acks':>11} {'connect':>8}")
     failed = False
+    if args.a11y:
+        for k in [int(x) for x in args.triggers.split(",")]:
+            corpus, matches = make_corpus(int(args.mb * 1e6), k, random.Random(k + 1))
+            for accessibility in (False, True):
+                r = run_desktop(k, corpus, matches, tarn32, tarnctl, args.timeout, accessibility)
+                acks = f"{r['acks']}/{r['expected_acks']}"
+                told = (f"  a11y: {r['events']} text events, {r['event_chars']} chars"
+                        if accessibility else "  xcb, no bus")
+                print(f"{k:>8} {r['mbps']:>9.1f} {r['seconds']:>8.2f} {r['peak_mb']:>8.1f}"
+                      f" {acks:>11} {r['connect_s'] * 1000:>6.0f}ms" + told +
+                      ("" if r["ok"] else "  (no quit received)"), flush=True)
+                failed |= not r["ok"]
+        sys.exit(1 if failed else 0)
     for k in [int(x) for x in args.triggers.split(",")]:
         corpus, matches = make_corpus(int(args.mb * 1e6), k, random.Random(k + 1))
         r = run_one(k, corpus, matches, tarn32, tarnctl, args.timeout, args.mccp2)

@@ -11,6 +11,7 @@ packages=(
   python3 xvfb xauth
   zlib1g-dev
   xdotool imagemagick
+  at-spi2-core python3-pyatspi dbus openbox
 )
 
 missing=()

@@ -18,6 +18,7 @@
 #include "shell/QtUserInterface.h"
 #include "shell/WindowTitle.h"
 
+#include <QApplication>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QResizeEvent>
@@ -70,6 +71,8 @@ CMudView::CMudView(WorldHost& host, QWidget* parent) : QWidget(parent), m_host(h
 
     setFocusProxy(m_input);
     setFocusPolicy(Qt::StrongFocus);
+    m_input->setAccessibleDescription(QStringLiteral("Command line"));
+    m_input->setAccessibleName(fromLatin1(GetWorldTitle()));
     setMinimumSize(160, 80);
 }
 
@@ -193,7 +196,11 @@ void CMudView::OnPasteFile() {
             if (m_socket->IsConnected())
                 m_socket->SendFormat(std::string(piece));
         },
-        [this](std::string_view piece) { ShowText(std::string(piece)); });
+        [this](std::string_view piece) {
+            m_output->SetLocalEcho(true);
+            ShowText(std::string(piece));
+            m_output->SetLocalEcho(false);
+        });
 }
 
 std::string CMudView::GetWorldTitle() const {
@@ -284,7 +291,7 @@ void CMudView::onHostResolved(const QHostInfo& info, unsigned lookup) {
 }
 
 void CMudView::onSocketConnected(int error) {
-    m_host.titleChanged(this);
+    titleChanged();
     markActivity();
     // The activity mark refreshes the bars only for a window in the
     // background, and only once; but the bar entry of any window now reads
@@ -308,15 +315,28 @@ void CMudView::onSocketConnected(int error) {
         return;
     }
     m_failedAttempts = 0;
+    // Typing starts at once, unless the user is busy in a dialog or another
+    // window.
+    if (m_host.isActiveView(this) && !QApplication::activeModalWidget())
+        m_input->setFocus(Qt::OtherFocusReason);
     const AppSettings& settings = m_host.settings();
     if (settings.m_connectSound != 0)
         m_host.ui().beep();
     ShowText(StatusLine::Connected(m_world->m_host, m_port));
     if (!m_world->m_connectText.empty()) {
         m_socket->SendFormat(m_world->m_connectText + "\n");
-        if (settings.m_localEcho != 0)
+        if (settings.m_localEcho != 0) {
+            m_output->SetLocalEcho(true);
             ShowText(m_world->m_connectText + "\n");
+            m_output->SetLocalEcho(false);
+        }
     }
+}
+
+void CMudView::titleChanged() {
+    // A reader names the command line after the world it talks to.
+    m_input->setAccessibleName(fromLatin1(GetWorldTitle()));
+    m_host.titleChanged(this);
 }
 
 void CMudView::retryConnect() {
@@ -330,7 +350,7 @@ void CMudView::onSocketClosed(int) {
     if (m_host.settings().m_localEcho == 0)
         m_output->EndLine();
     ShowText(StatusLine::Closed());
-    m_host.titleChanged(this);
+    titleChanged();
     m_world.reset();
     markActivity();
     m_host.RefreshWorldBar();
@@ -343,7 +363,7 @@ void CMudView::OnDisconnect() {
         // ends the connection for the rest of the window.
         onSocketClosed(0);
     }
-    m_host.titleChanged(this);
+    titleChanged();
     markActivity();
 }
 
@@ -417,8 +437,12 @@ void CMudView::OnSendCommand(const QString& command) {
         context.connected = connected;
     }
     const CommandOutcome out = RunCommand(toLatin1(command), context);
-    for (const std::string& text : out.shown)
-        ShowText(text);
+    for (std::size_t i = 0; i < out.shown.size(); ++i) {
+        // With echo on, the echo comes last, after any speedwalk report.
+        m_output->SetLocalEcho(echo && i + 1 == out.shown.size());
+        ShowText(out.shown[i]);
+    }
+    m_output->SetLocalEcho(false);
     if (!out.queued.empty())
         m_socket->SendFormat(out.queued);
 }

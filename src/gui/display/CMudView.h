@@ -104,6 +104,7 @@ private:
     void markActivity();
     void postCommand(const std::string& command);
     void retryConnect();
+    void titleChanged();
 
     WorldHost& m_host;
     COutputWnd* m_output = nullptr;

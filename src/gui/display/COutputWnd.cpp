@@ -2,8 +2,10 @@
 
 #include "display/DisplayFont.h"
 #include "display/LineRuns.h"
+#include "display/OutputAccessible.h"
 #include "shell/QtUserInterface.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
@@ -24,6 +26,8 @@ COutputWnd::COutputWnd(const AppSettings& settings, UserInterface& ui, QWidget* 
     viewport()->setAutoFillBackground(true);
     viewport()->setCursor(Qt::IBeamCursor);
     applyBackground();
+    InstallOutputAccessible();
+    m_clock.start();
 
     QScrollBar* bar = verticalScrollBar();
     bar->setRange(0, kScrollRange);
@@ -110,11 +114,19 @@ void COutputWnd::AddText(std::string_view text) {
     ts.wordWrap = m_settings.m_wordWrap != 0;
     ts.indentWrapped = m_settings.m_indentWrapped != 0;
     ts.bellSound = m_settings.m_bellSound != 0;
+    // A reader that is already listening hears this text, so the mirror has
+    // to hold what stood before it.
+    if (!m_text.IsStarted() && QAccessible::isActive())
+        m_text.Start(m_buffer);
     const AddTextResult r = m_buffer.AddText(text, ts);
+    const ScrollbackText::Touched touched = m_text.Added(r);
+    if (m_localEcho)
+        m_announcer.MarkEcho(touched);
     if (r.bells > 0)
         m_ui.beep();
     if (r.newLines == 0 && !r.continuedNewest)
         return;
+    m_textChanged = true;
     // Text pours in far faster than a screen can show it: the moves of all
     // blocks until the next frame add up to one, and only the rows that move
     // uncovered are painted.
@@ -133,6 +145,8 @@ void COutputWnd::scheduleFlush() {
 
 void COutputWnd::FlushScreen() {
     m_flushTimer.stop();
+    if (m_textChanged)
+        announce();
     if (m_pendingLines == 0 && m_pendingRows < 0 && !m_pendingFull)
         return;
     m_lastFlush.start();
@@ -302,4 +316,37 @@ void COutputWnd::copySelection() {
     }
     // The clipboard carries the bytes as Latin-1, as the store holds them.
     clipboard->setText(fromLatin1(SelectionText(m_buffer, m_selection)));
+}
+
+ScrollbackText& COutputWnd::accessibleText() {
+    if (!m_text.IsStarted())
+        m_text.Start(m_buffer);
+    return m_text;
+}
+
+void COutputWnd::announce() {
+    m_textChanged = false;
+    if (!m_text.IsStarted())
+        return;
+    const ScrollbackText::Change change = m_text.Sync(m_buffer);
+    const auto pieces = m_announcer.Frame(m_text, change, m_settings.m_screenReader != 0,
+                                          m_clock.elapsed());
+    // The mirror runs only once a reader has looked or listens, so the
+    // events cost nothing otherwise.
+    SendTextEvents(this, change, pieces);
+}
+
+QRect COutputWnd::CellRect(TextPoint point) const {
+    return {point.column * m_charWidth, rowTop(point.line), m_charWidth, m_lineHeight};
+}
+
+void COutputWnd::ScrollToLine(int line) {
+    const int rows = std::max(1, VisibleRows());
+    int offset = m_offset;
+    if (line < m_offset)
+        offset = line;
+    else if (line >= m_offset + rows)
+        offset = line - rows + 1;
+    if (offset != m_offset)
+        OnVScroll(ThumbPosition, kScrollRange - offset);
 }

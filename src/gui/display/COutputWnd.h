@@ -2,7 +2,9 @@
 
 #include "connection/TextOutput.h"
 #include "display/Colours.h"
+#include "display/LineAnnouncer.h"
 #include "display/OutputBuffer.h"
+#include "display/ScrollbackText.h"
 #include "display/Selection.h"
 #include "shell/AppSettings.h"
 
@@ -55,6 +57,18 @@ public:
     void EndLine() { m_buffer.EndLine(); }
     const OutputBuffer& buffer() const { return m_buffer; }
 
+    // Text added while this is on is local echo: read aloud only with the
+    // screen reader setting.
+    void SetLocalEcho(bool on) { m_localEcho = on; }
+    // The store as plain text for assistive technology, mirrored from the
+    // first time a reader looks; it catches up once per painted frame, when
+    // what came is announced.
+    ScrollbackText& accessibleText();
+    // Where a place of the grid lies on the screen, in viewport coordinates.
+    QRect CellRect(TextPoint point) const;
+    // Scrolls as little as needed to show a line (counted from the newest).
+    void ScrollToLine(int line);
+
     // The user's colours changed: the colour state starts afresh.
     void ResetColours();
 
@@ -81,6 +95,7 @@ private:
     void scheduleFlush();
     void copySelection();
     void applyBackground();
+    void announce();
 
     const AppSettings& m_settings;
     UserInterface& m_ui;
@@ -108,4 +123,10 @@ private:
     bool m_pendingFull = false;
     QTimer m_flushTimer;
     QElapsedTimer m_lastFlush;
+
+    ScrollbackText m_text;
+    LineAnnouncer m_announcer;
+    bool m_localEcho = false;
+    bool m_textChanged = false;
+    QElapsedTimer m_clock;
 };

@@ -15,6 +15,7 @@ CAliasEditDlg::CAliasEditDlg(QWidget* parent, CAliasArray& set, UserInterface& u
 
     m_list = new QListWidget(this);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setAccessibleName(QStringLiteral("Aliases"));
     auto* label = new QLabel(QStringLiteral("Alias Translation"), this);
     m_translation = multiLineBox(this);
     label->setBuddy(m_translation);

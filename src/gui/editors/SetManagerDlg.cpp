@@ -19,6 +19,7 @@ CSetManagerDlg::CSetManagerDlg(QWidget* parent, CSetList& sets, SetKind kind,
     : QDialog(parent), m_ui(ui), m_prompts(this), m_manager(sets, kind, worlds, ui, m_prompts) {
     m_list = new QListWidget(this);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setAccessibleName(QStringLiteral("Sets"));
     auto* ok = button(QStringLiteral("&Ok"), this);
     ok->setDefault(true);
     m_edit = button(QStringLiteral("&Edit"), this);

@@ -53,6 +53,7 @@ CSpeedWalkListDlg::CSpeedWalkListDlg(QWidget* parent, CSpeedWalkArray& set, User
     setWindowTitle(QStringLiteral("Edit Speedwalk List"));
     m_list = new QListWidget(this);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setAccessibleName(QStringLiteral("Speedwalks"));
     auto* help = button(QStringLiteral("&Help"), this);
     auto* add = button(QStringLiteral("&Add"), this);
     auto* edit = button(QStringLiteral("&Edit"), this);

@@ -22,6 +22,8 @@ CTriggerEditDlg::CTriggerEditDlg(QWidget* parent, CTriggerArray& set, UserInterf
     m_list = new QListWidget(this);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     listLabel->setBuddy(m_list);
+    // A reader does not take a list's name from its label.
+    m_list->setAccessibleName(QStringLiteral("Trigger Text"));
     auto* outputLabel = new QLabel(QStringLiteral("Output Text to MUD when triggered."), this);
     m_output = multiLineBox(this);
     outputLabel->setBuddy(m_output);

@@ -29,6 +29,8 @@ CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, b
     m_list = new QListWidget(this);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     listLabel->setBuddy(m_list);
+    // A reader does not take a list's name from its label.
+    m_list->setAccessibleName(QStringLiteral("MUD Name"));
     auto* hostLabel = new QLabel(QStringLiteral("Host Name:"), this);
     m_host = new QLineEdit(this);
     hostLabel->setBuddy(m_host);
@@ -47,6 +49,8 @@ CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, b
         m_setNames[i] = new QLabel(this);
         m_setNames[i]->setTextFormat(Qt::PlainText);
         auto* change = button(changeTexts[i], this);
+        m_setCaptions[i] = setLabels[i];
+        m_changeButtons[i] = change;
         sets->addWidget(caption, i, 0);
         sets->addWidget(m_setNames[i], i, 1);
         sets->addWidget(change, i, 2);
@@ -133,8 +137,14 @@ void CWorldListDlg::showFields() {
     setBoxText(m_description, f.description);
     setBoxText(m_connectText, f.connectText);
     const std::string* names[4] = {&f.triggerSet, &f.macroSet, &f.aliasSet, &f.speedWalkSet};
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         m_setNames[i]->setText(shownText(*names[i]));
+        // The set's name stands beside its Change button; a reader on the
+        // button hears it too.
+        m_setNames[i]->setAccessibleName(m_setCaptions[i] + QLatin1Char(' ') +
+                                         shownText(*names[i]));
+        m_changeButtons[i]->setAccessibleDescription(m_setNames[i]->accessibleName());
+    }
 }
 
 void CWorldListDlg::refill() {

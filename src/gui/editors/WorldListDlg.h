@@ -59,6 +59,8 @@ private:
     QLineEdit* m_host;
     QLineEdit* m_port;
     QLabel* m_setNames[4];
+    QString m_setCaptions[4];
+    QPushButton* m_changeButtons[4] = {};
     QPlainTextEdit* m_description;
     QPlainTextEdit* m_connectText;
     QPushButton* m_connect;

@@ -17,6 +17,7 @@
 #include "shell/WorldBar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 
 CMainFrame::CMainFrame(CMudApp& app, QWidget* parent) : QMainWindow(parent), m_app(app) {
@@ -127,7 +129,20 @@ void CMainFrame::createBars() {
             m_status->clearMessage();
     });
     connect(m_actions, &FrameActions::aboutToShowMenu, this, [this] { RefreshCommands(); });
-    connect(m_actions, &FrameActions::commandRan, this, [this](Command) { RefreshCommands(); });
+    connect(m_actions, &FrameActions::commandRan, this, [this](Command) {
+        RefreshCommands();
+        // Whatever dialog the command showed has closed: typing goes on in
+        // the active world's command line. (A window that is not active
+        // only remembers this for when it is.)
+        if (CMudView* view = activeView())
+            view->setFocus(Qt::OtherFocusReason);
+        // A window manager need not give the focus back to the frame when a
+        // dialog closes; without it the keyboard goes nowhere.
+        QTimer::singleShot(250, this, [this] {
+            if (!QApplication::activeWindow() && isVisible() && !isMinimized())
+                activateWindow();
+        });
+    });
     // The idle update of the old toolbar: states also follow the clock.
     connect(m_status->clockTimer(), &QTimer::timeout, this, [this] { RefreshCommands(); });
 }

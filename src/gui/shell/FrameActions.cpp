@@ -101,6 +101,11 @@ void FrameActions::FillToolbar(QToolBar* toolbar) {
             toolbar->addSeparator();
         else
             toolbar->addAction(action(id));
+        // The buttons show only icons; a reader says the tooltip.
+        if (id != Command::None) {
+            if (QWidget* button = toolbar->widgetForAction(action(id)))
+                button->setAccessibleName(action(id)->toolTip());
+        }
     }
 }
 

@@ -35,6 +35,11 @@ FrameStatusBar::FrameStatusBar(QWidget* parent) : QStatusBar(parent) {
     m_scroll->setObjectName(QStringLiteral("scrollPane"));
     m_date->setObjectName(QStringLiteral("datePane"));
     m_time->setObjectName(QStringLiteral("timePane"));
+    // A reader says a pane's text; these say what the text is. The lock
+    // panes show nothing while off, so their names carry the state.
+    m_message->setAccessibleDescription(QStringLiteral("Message"));
+    m_date->setAccessibleDescription(QStringLiteral("Date"));
+    m_time->setAccessibleDescription(QStringLiteral("Time"));
     setPaneText(m_date, QStringLiteral("Date"));
     setPaneText(m_time, QStringLiteral("Time"));
     SetLockStates(false, false, false);
@@ -87,14 +92,18 @@ void FrameStatusBar::UpdateClock(std::time_t when) {
 void FrameStatusBar::SetLockStates(bool caps, bool num, bool scroll) {
     // An indicator that is off keeps its width and shows nothing, as the
     // old panes did.
-    auto set = [this](QLabel* pane, const char* text, bool on) {
+    auto set = [this](QLabel* pane, const char* text, bool on, const char* name) {
         const QString label = QString::fromLatin1(text);
         pane->setFixedWidth(PaneWidth(pane, label));
         pane->setText(on ? label : QString());
+        const QString spoken = QString::fromLatin1(name) + (on ? QStringLiteral(" on")
+                                                              : QStringLiteral(" off"));
+        if (pane->accessibleName() != spoken)
+            pane->setAccessibleName(spoken);
     };
-    set(m_caps, "CAP", caps);
-    set(m_num, "NUM", num);
-    set(m_scroll, "SCRL", scroll);
+    set(m_caps, "CAP", caps, "Caps Lock");
+    set(m_num, "NUM", num, "Num Lock");
+    set(m_scroll, "SCRL", scroll, "Scroll Lock");
 }
 
 void FrameStatusBar::SetMenuOpen(bool open) {

@@ -22,6 +22,16 @@ QString ButtonText(const std::string& caption) {
     return text;
 }
 
+// What a screen reader says for a button: its key, then its caption
+// ("F1: look"), or the key alone for an empty macro.
+QString AccessibleName(int n, const std::string& caption) {
+    QString name = QStringLiteral("F%1").arg(n);
+    QString text = shownText(caption).simplified();
+    if (!text.isEmpty())
+        name += QStringLiteral(": ") + text;
+    return name;
+}
+
 } // namespace
 
 CMacroBar::CMacroBar(QWidget* parent) : QWidget(parent) {
@@ -30,6 +40,7 @@ CMacroBar::CMacroBar(QWidget* parent) : QWidget(parent) {
     QFont small = font();
     small.setPointSizeF(std::max(7.0, small.pointSizeF() * 0.85));
     setFont(small);
+    setAccessibleName(QStringLiteral("Macros"));
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(4, 4, 4, 4);
@@ -73,6 +84,7 @@ void CMacroBar::SetCaptions(const std::array<std::string, 10>& captions) {
     for (std::size_t i = 0; i < m_buttons.size(); ++i) {
         m_buttons[i]->setText(ButtonText(captions[i]));
         m_buttons[i]->setProperty("caption", shownText(captions[i]));
+        m_buttons[i]->setAccessibleName(AccessibleName(static_cast<int>(i) + 1, captions[i]));
     }
 }
 

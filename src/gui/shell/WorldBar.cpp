@@ -15,6 +15,7 @@ CWorldBar::CWorldBar(QWidget* parent) : QWidget(parent) {
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setUniformItemSizes(true);
+    m_list->setAccessibleName(QStringLiteral("Connected Worlds"));
     layout->addWidget(m_list);
     // The list is rebuilt under the pointer; the row is read at once.
     connect(m_list, &QListWidget::itemClicked, this,
@@ -26,6 +27,15 @@ CWorldBar::CWorldBar(QWidget* parent) : QWidget(parent) {
 void CWorldBar::SetEntries(const QStringList& entries) {
     m_list->clear();
     m_list->addItems(entries);
+    // The mark is a "*" or a space before the title; a reader says it.
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem* item = m_list->item(i);
+        const QString text = item->text();
+        const bool news = text.startsWith(QLatin1Char('*'));
+        const QString title = text.mid(1);
+        item->setData(Qt::AccessibleTextRole,
+                      news ? title + QStringLiteral(", new text") : title);
+    }
     m_list->setCurrentRow(-1);
     m_list->clearSelection();
 }
