@@ -9,6 +9,7 @@ packages=(
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   python3 xvfb xauth
+  desktop-file-utils appstream dpkg-dev file groff-base
 )
 
 missing=()
