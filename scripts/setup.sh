@@ -12,6 +12,7 @@ packages=(
   zlib1g-dev
   xdotool imagemagick
   at-spi2-core python3-pyatspi dbus openbox
+  desktop-file-utils appstream dpkg-dev file groff-base
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include "shell/CommandLine.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -13,7 +15,8 @@ std::vector<Command>& registry() {
 void printOverview(std::FILE* out) {
     std::fputs("tarnctl - inspect and convert Tarn32 world lists, test triggers and commands\n\n"
                "usage: tarnctl COMMAND [ARGS...]\n"
-               "       tarnctl COMMAND --help\n\n"
+               "       tarnctl COMMAND --help\n"
+               "       tarnctl --version\n\n"
                "commands:\n",
                out);
     for (const Command& c : AllCommands())
@@ -42,6 +45,10 @@ int main(int argc, char** argv) {
     std::string name = argv[1];
     if (name == "--help" || name == "-h" || name == "help") {
         printOverview(stdout);
+        return 0;
+    }
+    if (name == "--version") {
+        std::printf("tarnctl %s\n", ProgramVersion());
         return 0;
     }
     for (const Command& c : AllCommands()) {

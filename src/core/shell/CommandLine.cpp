@@ -2,10 +2,19 @@
 
 #include "editors/FieldText.h"
 #include "persistence/MudDoc.h"
+#include "shell/ProfileLocation.h"
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <system_error>
+#include <unistd.h>
+
+#ifndef TARN_VERSION
+#define TARN_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -88,4 +97,136 @@ CommandLineOutcome ResolveCommandLine(CMudDoc& doc, std::string_view raw) {
     out.world = world.get();
     out.added = true;
     return out;
+}
+
+ProgramEnvironment CurrentProgramEnvironment() {
+    ProgramEnvironment env;
+    if (char* cwd = ::getcwd(nullptr, 0)) {
+        env.currentDirectory = cwd;
+        std::free(cwd);
+    }
+    env.dataFolder = DataFolder();
+    return env;
+}
+
+std::string XdgWorldListDir(const std::string& dataFolder) {
+    return (dataFolder == "/" ? std::string() : dataFolder) + "/tarn32";
+}
+
+namespace {
+
+// The world list path is this folder + "/WorldLis.mud", so the folder keeps
+// no trailing slash (except the root itself), and a relative one is made
+// absolute now: the About box shows it and nothing may change with a later
+// change of directory.
+std::string AbsoluteFolder(const std::string& dir, const std::string& cwd) {
+    std::string out = dir.front() == '/' ? dir : (cwd == "/" ? "" : cwd) + "/" + dir;
+    while (out.size() > 1 && out.back() == '/')
+        out.pop_back();
+    return out;
+}
+
+ProgramOptions Fail(std::string error) {
+    ProgramOptions out;
+    out.action = ProgramOptions::Action::Error;
+    out.error = std::move(error);
+    return out;
+}
+
+} // namespace
+
+ProgramOptions ParseProgramArguments(const std::vector<std::string>& args,
+                                     const ProgramEnvironment& env) {
+    ProgramOptions out;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (optionsEnded || word.size() < 2 || word.compare(0, 2, "--") != 0) {
+            if (!optionsEnded && word == "-h") {
+                out.action = ProgramOptions::Action::Help;
+                return out;
+            }
+            out.words.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const std::size_t eq = word.find('=');
+        const std::string name = word.substr(0, eq);
+        const bool hasValue = eq != std::string::npos;
+        if (name == "--help" || name == "--version" || name == "--xdg") {
+            if (hasValue)
+                return Fail("option '" + name + "' takes no value");
+            if (name == "--help") {
+                out.action = ProgramOptions::Action::Help;
+                return out;
+            }
+            if (name == "--version") {
+                out.action = ProgramOptions::Action::Version;
+                return out;
+            }
+            out.worldListDir = XdgWorldListDir(env.dataFolder);
+        } else if (name == "--world-list-dir") {
+            std::string dir;
+            if (hasValue) {
+                dir = word.substr(eq + 1);
+            } else if (i + 1 < args.size()) {
+                dir = args[++i];
+            } else {
+                return Fail("option '--world-list-dir' needs a folder");
+            }
+            if (dir.empty())
+                return Fail("option '--world-list-dir' needs a folder, not an empty name");
+            out.worldListDir = AbsoluteFolder(dir, env.currentDirectory);
+        } else {
+            return Fail("unknown option '" + word + "'");
+        }
+    }
+    return out;
+}
+
+std::string ProgramUsage() {
+    return "Usage: tarn32 [OPTION...] [WORLD]\n"
+           "       tarn32 [OPTION...] HOST PORT\n"
+           "\n"
+           "A MUD client. With WORLD, connects to the world of that name in the world\n"
+           "list; with HOST and PORT, to the world with that host and port, which is\n"
+           "added to the world list when there is none.\n"
+           "\n"
+           "The world list (WorldLis.mud) and the default sounds folder live in the\n"
+           "folder the client is started from, unless one of these options says\n"
+           "otherwise:\n"
+           "  --world-list-dir DIR  use DIR instead (created when missing)\n"
+           "  --xdg                 use the user's data folder, $XDG_DATA_HOME/tarn32\n"
+           "                        (by default ~/.local/share/tarn32); the menu entry\n"
+           "                        starts the client this way\n"
+           "\n"
+           "  -h, --help            show this help and exit\n"
+           "      --version         show the version and exit\n"
+           "  --                    end of options: every later word is part of the\n"
+           "                        world name, or the host and port\n"
+           "\n"
+           "Settings are kept in $XDG_CONFIG_HOME/tarn32.INI (by default\n"
+           "~/.config/tarn32.INI). Options with one dash, such as -platform offscreen,\n"
+           "are the Qt toolkit's.\n";
+}
+
+std::string ProgramVersionText() { return std::string("tarn32 ") + TARN_VERSION + "\n"; }
+
+const char* ProgramVersion() { return TARN_VERSION; }
+
+std::string ProgramOptionError(const std::string& error) {
+    return "tarn32: " + error + "\nTry 'tarn32 --help' for more information.\n";
+}
+
+std::optional<std::string> EnsureFolder(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (ec)
+        return ec.message();
+    if (!std::filesystem::is_directory(path, ec))
+        return ec ? ec.message() : std::string("it exists and is not a folder");
+    return std::nullopt;
 }

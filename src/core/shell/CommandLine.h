@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CMudDoc;
 class CWorld;
@@ -40,3 +42,42 @@ struct CommandLineOutcome {
 };
 // An empty line (after trimming) asks for nothing.
 CommandLineOutcome ResolveCommandLine(CMudDoc& doc, std::string_view raw);
+
+// The program's own options, which come before (or among) the words of the
+// command line above. Only words that begin with "--" are options; "--" ends
+// them, and every later word belongs to the command line even if it looks
+// like an option. Words with a single dash are left alone: the toolkit reads
+// its own options ("-platform offscreen") from them.
+struct ProgramEnvironment {
+    std::string currentDirectory; // relative folders are taken from here
+    std::string dataFolder;       // the user's data folder (XDG), without "/tarn32"
+};
+// Reads the working directory and the XDG data folder of this process.
+ProgramEnvironment CurrentProgramEnvironment();
+
+struct ProgramOptions {
+    enum class Action { Run, Help, Version, Error };
+    Action action = Action::Run;
+    // The folder that takes the start-up directory's place for the world
+    // list and the default sounds folder; absolute, no trailing slash.
+    std::optional<std::string> worldListDir;
+    std::vector<std::string> words; // the command line, word by word
+    std::string error;              // what was wrong, for Action::Error
+};
+ProgramOptions ParseProgramArguments(const std::vector<std::string>& args,
+                                     const ProgramEnvironment& env);
+
+// "<data folder>/tarn32", what --xdg chooses.
+std::string XdgWorldListDir(const std::string& dataFolder);
+
+// The texts of --help, --version and of a wrong option (each ends with a
+// line feed).
+std::string ProgramUsage();
+std::string ProgramVersionText();
+std::string ProgramOptionError(const std::string& error);
+// The version number alone ("0.1.0").
+const char* ProgramVersion();
+
+// Creates the folder and its parents when missing; the reason when that
+// failed or the name is taken by something that is not a folder.
+std::optional<std::string> EnsureFolder(const std::string& path);

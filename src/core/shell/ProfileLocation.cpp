@@ -14,10 +14,12 @@ std::string ProgramBaseName(const std::string& programPath) {
     return name;
 }
 
-std::string ProfileFolder() {
-    // The XDG base directory rules tell programs to ignore a relative
-    // value, which would otherwise depend on the directory we start in.
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+namespace {
+
+// The XDG base directory rules tell programs to ignore a relative value,
+// which would otherwise depend on the directory we start in.
+std::string XdgFolder(const char* variable, const char* fallbackUnderHome) {
+    const char* xdg = std::getenv(variable);
     std::string folder;
     if (xdg != nullptr && xdg[0] == '/') {
         folder = xdg;
@@ -28,12 +30,18 @@ std::string ProfileFolder() {
             if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr)
                 homeDir = pw->pw_dir;
         }
-        folder = homeDir + "/.config";
+        folder = homeDir + fallbackUnderHome;
     }
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return folder;
 }
+
+} // namespace
+
+std::string ProfileFolder() { return XdgFolder("XDG_CONFIG_HOME", "/.config"); }
+
+std::string DataFolder() { return XdgFolder("XDG_DATA_HOME", "/.local/share"); }
 
 std::string ProfilePath(const std::string& programBaseName) {
     std::string folder = ProfileFolder();

@@ -16,3 +16,7 @@ std::string ProfileFolder();
 
 // ProfileFolder() + "/" + baseName + ".INI".
 std::string ProfilePath(const std::string& programBaseName);
+
+// The user's data folder, without a trailing slash: $XDG_DATA_HOME when that
+// holds an absolute path, "~/.local/share" otherwise.
+std::string DataFolder();

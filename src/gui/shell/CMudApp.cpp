@@ -83,6 +83,15 @@ bool CMudApp::InitInstance() {
         QTimer::singleShot(m_options.splashMs, this, [this] { dismissSplash(); });
     }
 
+    if (m_options.createStartupDirectory && m_options.startupDirectory) {
+        if (auto error = EnsureFolder(*m_options.startupDirectory)) {
+            ui().message("Could not create the world list folder " + *m_options.startupDirectory +
+                         ": " + *error + ", aborting program.");
+            m_saved = true; // nothing was read, so nothing is written back
+            return false;
+        }
+    }
+
     const std::string profilePath =
         m_options.profilePath ? *m_options.profilePath : ProfilePath("tarn32");
     m_profile = std::make_unique<Profile>(profilePath);

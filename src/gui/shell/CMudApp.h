@@ -30,6 +30,9 @@ public:
         QStringList arguments;
         // Where the world list lives; the working directory when empty.
         std::optional<std::string> startupDirectory;
+        // Create startupDirectory first when it is missing (a folder given
+        // on the command line rather than the one the program started in).
+        bool createStartupDirectory = false;
         // The profile file; the user's configuration folder when empty.
         std::optional<std::string> profilePath;
         // HOMEPATH as start-up sees it (read from the environment by default).

@@ -1,0 +1,27 @@
+# `cpack -G DEB` in the build folder: a Debian package of what
+# `cmake --install` installs, under /usr. The shared libraries it needs are
+# read from the binaries by dpkg-shlibdeps (package dpkg-dev); the Qt
+# plugins the client loads (platforms, SVG, multimedia) come with those same
+# library packages on Debian, so nothing is listed by hand.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tarn32)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Tarn32 developers")
+set(CPACK_PACKAGE_CONTACT "Tarn32 developers <packages@tarn32.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "client for text-based multi-user game servers (MUDs)")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Tarn32 keeps a list of worlds and opens world windows inside one main window, each showing the server's text with ANSI colours and line wrapping and sending the commands typed into its input line. Triggers answer the server and play sounds when the incoming text matches word patterns; aliases, F1-F10 macros, speedwalks and command stacking shorten typing. The package also carries tarnctl, a command-line tool for world lists and rules.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tarn32.org/")
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Wayland sessions run the client through XWayland without it.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
+
+include(CPack)
