@@ -47,6 +47,8 @@ public:
     // reads at once.
     void SetPaused(bool paused);
     bool IsPaused() const { return m_paused; }
+    // Which cut-off sequences the next reads hold back (HeldTail).
+    void SetCharacterSet(CharacterSet charset) { m_tail.SetCharacterSet(charset); }
 
     bool HasSocket() const { return m_socket != nullptr; }
     // The local port of the link, for tests that watch the server side.

@@ -1,5 +1,6 @@
 #include "display/COutputWnd.h"
 
+#include "display/CharacterCoding.h"
 #include "display/DisplayFont.h"
 #include "display/LineRuns.h"
 #include "shell/QtUserInterface.h"
@@ -110,6 +111,7 @@ void COutputWnd::AddText(std::string_view text) {
     ts.wordWrap = m_settings.m_wordWrap != 0;
     ts.indentWrapped = m_settings.m_indentWrapped != 0;
     ts.bellSound = m_settings.m_bellSound != 0;
+    ts.charset = m_settings.m_characterSet;
     const AddTextResult r = m_buffer.AddText(text, ts);
     if (r.bells > 0)
         m_ui.beep();
@@ -210,8 +212,13 @@ void COutputWnd::paintEvent(QPaintEvent* event) {
         const int y = rowTop(i);
         if (y >= area.bottom() + 1 || y + m_lineHeight <= area.top())
             continue;
-        LineRuns runs(m_buffer.Line(i), m_state, m_colours);
+        const CharacterSet charset = m_settings.m_characterSet;
+        LineRuns runs(m_buffer.Line(i), m_state, m_colours, charset);
         for (TextRun run; runs.Next(run);) {
+            if (charset != CharacterSet::SevenBit) {
+                paintUnicodeRun(p, run, i, y);
+                continue;
+            }
             // Split the run where the selection starts or ends inside it.
             std::size_t begin = 0;
             while (begin < run.text.size()) {
@@ -234,6 +241,72 @@ void COutputWnd::paintEvent(QPaintEvent* event) {
             }
         }
     }
+}
+
+void COutputWnd::paintUnicodeRun(QPainter& p, const TextRun& run, int line, int y) {
+    // Every character is placed in its own columns, so that a glyph the font
+    // draws wider or narrower than its cells (a fallback font for CJK, a
+    // combining mark) cannot push the rest of the row out of its columns.
+    // Printable ASCII stretches are drawn in one go: the grid font is fixed.
+    const CharacterSet charset = m_settings.m_characterSet;
+    QFont font = m_font;
+    font.setUnderline(run.underline);
+    p.setFont(font);
+    QString ascii;
+    int asciiColumn = run.column;
+    bool asciiSelected = false;
+    auto drawCells = [&](int column, int columns, const QString& text, bool selected) {
+        const QColor fg = ColourFromProfile(selected ? run.background : run.foreground);
+        const QColor bg = ColourFromProfile(selected ? run.foreground : run.background);
+        const QRect cell(column * m_charWidth, y, columns * m_charWidth, m_lineHeight);
+        p.fillRect(cell, bg);
+        p.setPen(fg);
+        p.drawText(QPoint(cell.x(), y + m_ascent), text);
+    };
+    auto flushAscii = [&] {
+        if (!ascii.isEmpty())
+            drawCells(asciiColumn, static_cast<int>(ascii.size()), ascii, asciiSelected);
+        ascii.clear();
+    };
+    int column = run.column;
+    const std::string_view text = run.text;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const bool selected = m_selection.Contains(column, line);
+        const auto b = static_cast<unsigned char>(text[pos]);
+        if (b < 0x80) {
+            if (ascii.isEmpty() || selected != asciiSelected) {
+                flushAscii();
+                asciiColumn = column;
+                asciiSelected = selected;
+            }
+            ascii += QLatin1Char(text[pos]);
+            ++pos;
+            ++column;
+            continue;
+        }
+        flushAscii();
+        DisplayChar c = ReadDisplayChar(text.substr(pos), charset);
+        pos += c.length;
+        if (!c.Shown())
+            continue;
+        std::string cluster;
+        AppendUtf8(cluster, c.code);
+        // Marks that take no column are drawn with the character they sit on.
+        while (pos < text.size() && static_cast<unsigned char>(text[pos]) >= 0x80) {
+            const DisplayChar mark = ReadDisplayChar(text.substr(pos), charset);
+            if (!mark.Shown() || mark.width != 0)
+                break;
+            AppendUtf8(cluster, mark.code);
+            pos += mark.length;
+        }
+        const int columns = c.width;
+        drawCells(column, std::max(columns, 1), QString::fromUtf8(cluster.data(),
+                                                                  static_cast<qsizetype>(cluster.size())),
+                  selected);
+        column += columns;
+    }
+    flushAscii();
+    p.setFont(m_font);
 }
 
 TextPoint COutputWnd::PointAt(QPoint pos) const {
@@ -300,6 +373,11 @@ void COutputWnd::copySelection() {
         m_ui.message("Unable to open clipboard");
         return;
     }
-    // The clipboard carries the bytes as Latin-1, as the store holds them.
-    clipboard->setText(fromLatin1(SelectionText(m_buffer, m_selection)));
+    // In 7-bit the clipboard carries the bytes as Latin-1, as the store
+    // holds them; the other sets copy the text as shown.
+    const CharacterSet charset = m_settings.m_characterSet;
+    const std::string text = SelectionText(m_buffer, m_selection, charset);
+    clipboard->setText(charset == CharacterSet::SevenBit
+                           ? fromLatin1(text)
+                           : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }

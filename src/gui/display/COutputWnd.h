@@ -2,6 +2,7 @@
 
 #include "connection/TextOutput.h"
 #include "display/Colours.h"
+#include "display/LineRuns.h"
 #include "display/OutputBuffer.h"
 #include "display/Selection.h"
 #include "shell/AppSettings.h"
@@ -13,6 +14,7 @@
 
 #include <functional>
 
+class QPainter;
 class UserInterface;
 
 // The scroll-back of a world window on screen: paints the stored lines in
@@ -81,6 +83,7 @@ private:
     void scheduleFlush();
     void copySelection();
     void applyBackground();
+    void paintUnicodeRun(QPainter& p, const TextRun& run, int line, int y);
 
     const AppSettings& m_settings;
     UserInterface& m_ui;
