@@ -115,8 +115,13 @@ void CMudView::LogTap::WriteLog(std::string_view text) {
     LogFile* file = m_view.m_log.File();
     if (!file)
         return;
-    // A write error goes back to the text pipeline, which reports it.
-    file->Write(text);
+    // A write error goes back to the text pipeline, which reports it. In
+    // Automatic mode the log is UTF-8 throughout: the local echo of commands
+    // sent as Windows-1252 is written as the characters it showed.
+    if (m_view.m_charset.Mode() == CharacterSet::Automatic)
+        file->Write(StoredTextToUtf8(text));
+    else
+        file->Write(text);
     if (file->HasPending() && !m_view.m_logFlush.isActive())
         m_view.m_logFlush.start();
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -243,12 +244,57 @@ void COutputWnd::paintEvent(QPaintEvent* event) {
     }
 }
 
+namespace {
+
+// Whether a font draws a character exactly one cell wide. Every window
+// paints with the one display font, so one cache serves them all; it starts
+// over when the font or the cell changes.
+class CellFit {
+public:
+    CellFit(const QFont& font, int cellWidth) : m_metrics(font) {
+        const QString key = font.key();
+        if (key != cache().key || cellWidth != cache().cellWidth) {
+            cache().key = key;
+            cache().cellWidth = cellWidth;
+            cache().fits.clear();
+        }
+    }
+    bool operator()(char32_t code) {
+        auto& fits = cache().fits;
+        const auto found = fits.constFind(code);
+        if (found != fits.cend())
+            return *found;
+        const QChar ch(static_cast<char16_t>(code));
+        const bool fit = code <= 0xFFFF && m_metrics.inFont(ch) &&
+                         m_metrics.horizontalAdvance(ch) == cache().cellWidth;
+        fits.insert(code, fit);
+        return fit;
+    }
+
+private:
+    struct Cache {
+        QString key;
+        int cellWidth = 0;
+        QHash<char32_t, bool> fits;
+    };
+    static Cache& cache() {
+        static Cache c;
+        return c;
+    }
+    QFontMetrics m_metrics;
+};
+
+} // namespace
+
 void COutputWnd::paintUnicodeRun(QPainter& p, const TextRun& run, int line, int y) {
     // Every character is placed in its own columns, so that a glyph the font
     // draws wider or narrower than its cells (a fallback font for CJK, a
     // combining mark) cannot push the rest of the row out of its columns.
     // Printable ASCII stretches are drawn in one go: the grid font is fixed.
+    // So are other one-column characters whose glyph the font draws exactly
+    // one cell wide (accents, Cyrillic, Greek in most fixed fonts).
     const CharacterSet charset = m_settings.m_characterSet;
+    CellFit fitsCell(m_font, m_charWidth);
     QFont font = m_font;
     font.setUnderline(run.underline);
     p.setFont(font);
@@ -284,8 +330,24 @@ void COutputWnd::paintUnicodeRun(QPainter& p, const TextRun& run, int line, int 
             ++column;
             continue;
         }
-        flushAscii();
         DisplayChar c = ReadDisplayChar(text.substr(pos), charset);
+        const bool markFollows = pos + c.length < text.size() &&
+                                 static_cast<unsigned char>(text[pos + c.length]) >= 0x80 &&
+                                 ReadDisplayChar(text.substr(pos + c.length), charset).width == 0;
+        if (c.Shown() && c.width == 1 && !markFollows && fitsCell(c.code)) {
+            if (ascii.isEmpty() || selected != asciiSelected) {
+                flushAscii();
+                asciiColumn = column;
+                asciiSelected = selected;
+            }
+            std::string utf8;
+            AppendUtf8(utf8, c.code);
+            ascii += QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+            pos += c.length;
+            ++column;
+            continue;
+        }
+        flushAscii();
         pos += c.length;
         if (!c.Shown())
             continue;
