@@ -14,7 +14,11 @@ painting and every trigger. Peak memory is the client's VmHWM.
 With --mccp2 the server speaks telnet and sends the same text as one MCCP2
 (zlib) stream; MB/s then counts the text after inflating.
 
+With --utf8 the mix is UTF-8: a third of the lines carry non-ASCII text
+(accents, Cyrillic, CJK, symbols) in 256-colour and 24-bit runs.
+
 usage: bench/loopback_bench.py [--mb 20] [--triggers 0,10,100,1000] [--mccp2] [--a11y]
+                               [--utf8] [--charset auto|utf-8|windows-1252|7bit]
 
 --a11y runs each case twice on an X server of its own (Xvfb, openbox): once
 plain, once with an accessibility bus, QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 and
@@ -47,11 +51,30 @@ NAMES = ["Bob", "Alice", "Zed", "Morgana", "Thrain", "Elric", "Nyx"]
 COLOURS = ["\x1b[0m", "\x1b[1;31m", "\x1b[32m", "\x1b[1;33m", "\x1b[36m", "\x1b[0;37m"]
 
 
+UTF8_TEXTS = [
+    "Le caf\u00e9 na\u00efve de la for\u00eat \u2014 \u00e0 c\u00f4t\u00e9 du ch\u00e2teau.",
+    "\u041f\u0440\u0438\u0432\u0435\u0442, \u0441\u0442\u0440\u0430\u043d\u043d\u0438\u043a! "
+    "\u0414\u043e\u0440\u043e\u0433\u0430 \u0432\u0435\u0434\u0451\u0442 \u043d\u0430 \u0441\u0435\u0432\u0435\u0440.",
+    "\u4f60\u597d\uff0c\u65c5\u884c\u8005\u3002\u5317\u8fb9\u6709\u4e00\u5ea7\u57ce\u5821\u3002",
+    "\u2713 quest done \u2605\u2605\u2605 \u2192 reward: 30 \u20ac and a \u00absword\u00bb",
+    "Gr\u00fc\u00dfe aus M\u00fcnchen \u2014 \u00c5ngstr\u00f6m e\u0301t\u00e9 \u00f1and\u00fa.",
+]
+
+
+def utf8_line(rng):
+    text = rng.choice(UTF8_TEXTS)
+    if rng.random() < 0.5:
+        colour = f"\x1b[38;5;{rng.randrange(256)}m"
+    else:
+        colour = f"\x1b[38;2;{rng.randrange(256)};{rng.randrange(256)};{rng.randrange(256)}m"
+    return f"{colour}{rng.choice(NAMES)} says '{text}'\x1b[0m\r\n"
+
+
 def trigger_words(i):
     return f"kw{i}a", f"kw{i}b", f"kw{i}c"
 
 
-def make_corpus(size, k, rng):
+def make_corpus(size, k, rng, utf8=False):
     parts = []
     total = 0
     matches = 0
@@ -59,6 +82,10 @@ def make_corpus(size, k, rng):
     while total < size:
         line_no += 1
         r = rng.random()
+        if utf8 and rng.random() < 0.28 and not (k and r < 0.01):
+            parts.append(utf8_line(rng).encode("utf-8"))
+            total += len(parts[-1])
+            continue
         if k and r < 0.01:
             a, b, c = trigger_words(rng.randrange(k))
             line = f"{a} {b} {rng.choice(NAMES)} {c} with a grin.\r\n"
@@ -76,7 +103,7 @@ def make_corpus(size, k, rng):
             line = f"<{rng.randint(1, 500)}hp {rng.randint(1, 300)}m {rng.randint(1, 900)}mv> "
         else:
             line = f"The bard sings a song of caf\xe9s and na\xefve knights.\t\t(lvl {rng.randint(1, 50)})\r\n"
-        b = line.encode("latin-1")
+        b = line.encode("utf-8" if utf8 else "latin-1")
         parts.append(b)
         total += len(b)
     parts.append(b"\r\nThe benchmark zzqx is complete.\r\n")
@@ -125,8 +152,26 @@ def start_mccp2(conn, corpus):
     return bytes([255, 250, 86, 255, 240]) + zlib.compress(corpus, 6)
 
 
-def run_one(k, corpus, matches, tarn32, tarnctl, timeout, mccp2=False, extra_env=None):
+CHARSETS = {"auto": 0, "utf-8": 1, "windows-1252": 2, "7bit": 3}
+
+
+def cpu_seconds(pid):
+    """User and system time the process has used so far: on a shared,
+    loaded machine, bytes per CPU second say more than bytes per second."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    except (OSError, IndexError, ValueError):
+        return 0.0
+
+
+def run_one(k, corpus, matches, tarn32, tarnctl, timeout, mccp2=False, extra_env=None,
+            charset=None):
     work = tempfile.mkdtemp(prefix="tarn_bench_")
+    if charset is not None:
+        with open(os.path.join(work, "tarn32.INI"), "w") as f:
+            f.write(f"[Text]\nCharacterSet={CHARSETS[charset]}\n")
     srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     srv.bind(("127.0.0.1", 0))
@@ -149,6 +194,7 @@ def run_one(k, corpus, matches, tarn32, tarnctl, timeout, mccp2=False, extra_env
         conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         wire = start_mccp2(conn, corpus) if mccp2 else corpus
         t0 = time.monotonic()
+        cpu0 = cpu_seconds(client.pid)
         # Send from a thread-free loop: the client's answers are small, so
         # the kernel buffers them until the corpus is out.
         conn.sendall(wire)
@@ -161,11 +207,13 @@ def run_one(k, corpus, matches, tarn32, tarnctl, timeout, mccp2=False, extra_env
             received += chunk
         t1 = time.monotonic()
         hwm = vm_hwm_kb(client.pid)
+        cpu = cpu_seconds(client.pid) - cpu0
         acks = received.count(b"ack ")
         conn.close()
         ok = quit_in(received)
         return {"k": k, "mbps": len(corpus) / (t1 - t0) / 1e6 if ok else 0.0,
-                "seconds": t1 - t0, "peak_mb": hwm / 1024, "acks": acks,
+                "seconds": t1 - t0, "peak_mb": hwm / 1024,
+                "cpu_mbps": len(corpus) / cpu / 1e6 if ok and cpu > 0 else 0.0, "acks": acks,
                 "expected_acks": matches, "connect_s": connected, "ok": ok}
     finally:
         client.send_signal(signal.SIGTERM)
@@ -241,13 +289,18 @@ def main():
                     help="send the text compressed (MCCP2); MB/s of the inflated text")
     ap.add_argument("--a11y", action="store_true",
                     help="compare runs on an X server with and without an accessibility bus")
+    ap.add_argument("--utf8", action="store_true",
+                    help="UTF-8 mix: a third of the lines non-ASCII, in 256-colour runs")
+    ap.add_argument("--charset", choices=sorted(CHARSETS),
+                    help="the client's character set (default: the profile's, Automatic)")
     args = ap.parse_args()
     tarn32 = os.path.join(args.build, "src/gui/tarn32")
     tarnctl = os.path.join(args.build, "src/tool/tarnctl")
     for p in (tarn32, tarnctl):
         if not os.access(p, os.X_OK):
             sys.exit(f"{p} is not built; run scripts/build.sh first")
-    print(f"{'triggers':>8} {'MB/s':>9} {'seconds':>8} {'peak MB':>8} {'acks':>11} {'connect':>8}")
+    print(f"{'triggers':>8} {'MB/s':>9} {'MB/cpu-s':>9} {'seconds':>8} {'peak MB':>8} {'acks':>11}"
+          f" {'connect':>8}")
     failed = False
     if args.a11y:
         for k in [int(x) for x in args.triggers.split(",")]:
@@ -263,10 +316,11 @@ def main():
                 failed |= not r["ok"]
         sys.exit(1 if failed else 0)
     for k in [int(x) for x in args.triggers.split(",")]:
-        corpus, matches = make_corpus(int(args.mb * 1e6), k, random.Random(k + 1))
-        r = run_one(k, corpus, matches, tarn32, tarnctl, args.timeout, args.mccp2)
+        corpus, matches = make_corpus(int(args.mb * 1e6), k, random.Random(k + 1), args.utf8)
+        r = run_one(k, corpus, matches, tarn32, tarnctl, args.timeout, args.mccp2,
+                    charset=args.charset)
         acks = f"{r['acks']}/{r['expected_acks']}"
-        print(f"{k:>8} {r['mbps']:>9.1f} {r['seconds']:>8.2f} {r['peak_mb']:>8.1f} {acks:>11}"
+        print(f"{k:>8} {r['mbps']:>9.1f} {r['cpu_mbps']:>9.1f} {r['seconds']:>8.2f} {r['peak_mb']:>8.1f} {acks:>11}"
               f" {r['connect_s'] * 1000:>6.0f}ms" + ("" if r["ok"] else "  (no quit received)"),
               flush=True)
         # A few matches can be missed on purpose: the trigger text of a block

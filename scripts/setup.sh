@@ -13,6 +13,7 @@ packages=(
   xdotool imagemagick
   at-spi2-core python3-pyatspi dbus openbox
   desktop-file-utils appstream dpkg-dev file groff-base
+  libutf8proc-dev
 )
 
 missing=()

@@ -76,3 +76,19 @@ const nlohmann::ordered_json& ArrayField(const nlohmann::ordered_json& object, c
 }
 
 void PrintJson(const nlohmann::ordered_json& value) { std::cout << value.dump() << '\n'; }
+
+CharacterSet CharsetField(const nlohmann::ordered_json& object, bool* given) {
+    const bool present = object.contains("charset");
+    if (given)
+        *given = present;
+    const std::string name = StringField(object, "charset", "7bit");
+    if (name == "auto")
+        return CharacterSet::Automatic;
+    if (name == "utf-8")
+        return CharacterSet::Utf8;
+    if (name == "windows-1252")
+        return CharacterSet::Windows1252;
+    if (name == "7bit")
+        return CharacterSet::SevenBit;
+    throw JsonError("charset must be \"auto\", \"utf-8\", \"windows-1252\" or \"7bit\"");
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/AppSettings.h"
+
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
@@ -23,5 +25,8 @@ nlohmann::ordered_json ReadJsonFromStdin();
 std::string StringField(const nlohmann::ordered_json& object, const char* key, const std::string& fallback);
 long long IntField(const nlohmann::ordered_json& object, const char* key, long long fallback);
 const nlohmann::ordered_json& ArrayField(const nlohmann::ordered_json& object, const char* key);
+// The optional "charset" field: "auto", "utf-8", "windows-1252" or "7bit";
+// without it the 7-bit reading. Whether it was given goes to `given`.
+CharacterSet CharsetField(const nlohmann::ordered_json& object, bool* given = nullptr);
 
 void PrintJson(const nlohmann::ordered_json& value);

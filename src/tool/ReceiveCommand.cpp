@@ -22,7 +22,10 @@ const Command kReceive = {
     "stays for further reads), an escape sequence cut off at the end of a read\n"
     "held back and put in front of the next one. An empty read is a closed\n"
     "connection: it posts nothing, and a held-back piece is dropped. Prints\n"
-    "{\"blocks\":[each posted block, in order]}.\n\n"
+    "{\"blocks\":[each posted block, in order]}.\n"
+    "With \"charset\" (\"auto\", \"utf-8\", \"windows-1252\" or \"7bit\"; without it\n"
+    "7-bit), the sets but 7-bit hold back any cut CSI or OSC sequence up to 64\n"
+    "bytes (a longer one is dropped) and a UTF-8 character cut in two.\n\n"
     "Exit status: 0 done, 1 bad JSON, 2 wrong command line.\n",
     run};
 const CommandRegistrar registrar(kReceive);
@@ -36,6 +39,7 @@ int run(const std::vector<std::string>& args) {
         if (!in.is_object())
             throw JsonError("input must be a JSON object");
         HeldTail tail;
+        tail.SetCharacterSet(CharsetField(in));
         for (const json& entry : ArrayField(in, "reads")) {
             const std::string waiting = JsonToBytes(entry, "reads");
             std::size_t taken = 0;

@@ -54,6 +54,7 @@ TEST_F(AppSettingsTest, NoProfileGivesEveryDefaultAndRecordsTheSoundsFolder) {
     expected.m_wordWrap = 0;
     expected.m_indentWrapped = 0;
     expected.m_localEcho = 1;
+    expected.m_characterSet = CharacterSet::Automatic;
     EXPECT_EQ(app.settings(), expected);
     EXPECT_TRUE(app.settings().m_font.isSystemFont());
     EXPECT_EQ(app.settings().m_font.faceName, "System");

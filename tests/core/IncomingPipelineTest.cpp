@@ -2,6 +2,7 @@
 #include "TextSinks.h"
 
 #include "connection/IncomingPipeline.h"
+#include "display/CharacterCoding.h"
 #include "connection/StoreOutput.h"
 #include "connection/TextBuffer.h"
 #include "connection/TextOutput.h"
@@ -165,6 +166,48 @@ TEST_F(IncomingWithStoreTest, OnlyTheLastWrappedRowOfAnIncompleteLineIsRepeated)
     const std::string longLine(100, 'x');
     pipeline.HandleBlock(longLine, &set, ctx); // 80 + 20 columns, the 20 incomplete
     EXPECT_EQ(pipeline.TriggerText("y"), std::string(20, 'x') + "y");
+}
+
+} // namespace
+
+namespace {
+
+class IncomingCharsetTest : public ::testing::Test {
+protected:
+    FakeUserInterface ui;
+    RecordingOutput output;
+    RecordingLog log;
+    TextOutput text{output, ui};
+    IncomingPipeline pipeline{text};
+    FireContext ctx{ui, true};
+};
+
+TEST_F(IncomingCharsetTest, AutomaticLogsTheShownTextAndSaysOnceWhenItTurnsToWindows1252) {
+    SessionCharset charset(CharacterSet::Automatic);
+    pipeline.SetCharset(&charset);
+    text.SetLog(&log);
+    pipeline.HandleBlock("\x1b[38;5;214mh\xC3\xA9llo\x1b]0;t\x07\r\n", nullptr, ctx);
+    EXPECT_EQ(output.added.size(), 1u);
+    EXPECT_EQ(charset.Outgoing(), CharacterSet::Utf8);
+    pipeline.HandleBlock("caf\xE9\x1b[?25l\r\n", nullptr, ctx);
+    pipeline.HandleBlock("na\xEFve\r\n", nullptr, ctx);
+    // The log holds no escape sequence, and the Windows-1252 bytes as the
+    // UTF-8 of what was shown; the status line comes once, after its block.
+    EXPECT_EQ(log.written, std::string("h\xC3\xA9llo\r\ncaf\xC3\xA9\r\n") + kLegacyServerStatus +
+                               "na\xC3\xAFve\r\n");
+    ASSERT_EQ(output.added.size(), 4u);
+    EXPECT_EQ(output.added[2], kLegacyServerStatus);
+    EXPECT_EQ(charset.Outgoing(), CharacterSet::Windows1252);
+}
+
+TEST_F(IncomingCharsetTest, TriggerTextDropsEveryCsiOutsideSevenBit) {
+    SessionCharset charset(CharacterSet::Utf8);
+    pipeline.SetCharset(&charset);
+    EXPECT_EQ(pipeline.TriggerText("a\x1b[38;2;1;2;3mb\x1b[?1049hc\x1b]2;x\x1b\\d\xE4\xBD\xA0\r\n"),
+              "abcd\xE4\xBD\xA0\r\n");
+    // Without a character set the original grammar stands.
+    pipeline.SetCharset(nullptr);
+    EXPECT_EQ(pipeline.TriggerText("a\x1b[100mb"), "a\x1b[100mb");
 }
 
 } // namespace

@@ -35,4 +35,11 @@ check "reads not an array is explained" $?
 printf 'not json' | "$tarnctl" receive > /dev/null 2> "$dir/err"
 check "malformed JSON exits 1" "$( [ $? -eq 1 ]; echo $? )"
 
+expect "outside 7-bit any cut CSI and a cut UTF-8 character are held" \
+  '{"charset":"auto","reads":["a\u001b[38;5;2","14mb\u00e4\u00bd","\u00a0c\u001b]0;ti","tle\u0007d"]}' \
+  '{"blocks":["a","\u001b[38;5;214mb","\u00e4\u00bd\u00a0c","\u001b]0;title\u0007d"]}'
+expect "windows-1252 holds no byte back" \
+  '{"charset":"windows-1252","reads":["a\u00e4\u00bd","\u00a0"]}' \
+  '{"blocks":["a\u00e4\u00bd","\u00a0"]}'
+
 finish

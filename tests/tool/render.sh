@@ -49,4 +49,25 @@ check "zero columns exits 1" "$( [ $? -eq 1 ]; echo $? )"
 printf '{"blocks":[1]}' | "$tarnctl" render > /dev/null 2> "$dir/err"
 check "a block that is not a string exits 1" "$( [ $? -eq 1 ]; echo $? )"
 
+# Character sets: bytes stay as they came; columns and widths are display columns.
+# "你" is E4 BD A0 (two columns), "é" C3 A9, a combining acute CC 81 (none).
+expect "auto: UTF-8 and Windows-1252 bytes, with widths" \
+  '{"charset":"auto","blocks":["h\u00c3\u00a9llo \u00e4\u00bd\u00a0\r\ncaf\u00e9\r\n"]}' \
+  '{"lines":["h\u00c3\u00a9llo \u00e4\u00bd\u00a0","caf\u00e9"],"newestComplete":true,"widths":[8,4]}'
+expect "a wide character never splits at the wrap edge" \
+  '{"charset":"utf-8","columns":5,"wrapScreen":1,"blocks":["abcd\u00e4\u00bd\u00a0e"]}' \
+  '{"lines":["abcd","\u00e4\u00bd\u00a0e"],"newestComplete":false,"widths":[4,3]}'
+expect "a combining mark stays on its line" \
+  '{"charset":"utf-8","columns":3,"wrapScreen":1,"blocks":["abc\u00cc\u0081d"]}' \
+  '{"lines":["abc\u00cc\u0081","d"],"newestComplete":false,"widths":[3,1]}'
+expect "any CSI and OSC leave no trace outside 7-bit" \
+  '{"charset":"windows-1252","blocks":["a\u001b[38;5;214mb\u001b[?25lc\u001b]0;t\u0007d\n"]}' \
+  '{"lines":["a\u001b[38;5;214mbcd"],"newestComplete":true,"widths":[4]}'
+expect "7-bit named is the original reading" \
+  '{"charset":"7bit","blocks":["h\u00c3\u00a9llo\n"]}' \
+  '{"lines":["hllo"],"newestComplete":true,"widths":[4]}'
+printf '{"charset":"latin9","blocks":[]}' | "$tarnctl" render > /dev/null 2> "$dir/err"
+check "an unknown charset exits 1 and names the choices" \
+  "$( [ $? -eq 1 ] && grep -q 'windows-1252' "$dir/err"; echo $? )"
+
 finish

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/AppSettings.h"
+
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -51,9 +53,27 @@ public:
 
     std::size_t HeldLength() const { return m_length; }
 
+    // Longest cut-off sequence held back in the full grammar; a longer one
+    // is dropped, together with its rest at the front of the next read.
+    static constexpr std::size_t kMaxHeldSequence = 64;
+
+    // The character set decides what is held back: the original 7-bit
+    // reading holds only the original short forms; the others hold any cut
+    // CSI or OSC sequence and a UTF-8 character cut in two.
+    void SetCharacterSet(CharacterSet charset) { m_charset = charset; }
+
 private:
+    // What is being dropped of an over-long sequence at the front of the
+    // next read.
+    enum class Dropping { Nothing, CsiBody, Osc, OscEscape };
+
+    std::size_t CutOffStart(const char* text, std::size_t length);
+    std::size_t DropContinuation(char* block, std::size_t length);
+
     std::array<char, kBlockSize> m_tail{};
     std::size_t m_length = 0;
+    CharacterSet m_charset = CharacterSet::SevenBit;
+    Dropping m_dropping = Dropping::Nothing;
 };
 
 // Where an escape sequence cut off by the end of `text` begins: walking back
@@ -62,3 +82,7 @@ private:
 // off. ESC alone, ESC '[' and ESC '[' with numbers of one or two digits and
 // their separators are caught; other incomplete forms are left in the text.
 std::size_t CutOffEscapeStart(const char* text, std::size_t length);
+
+// The same for the full grammar: where a CSI or OSC sequence (or a lone ESC)
+// that the end of `text` cut off begins, or `length`.
+std::size_t CutOffFullEscapeStart(const char* text, std::size_t length);

@@ -2,6 +2,7 @@
 
 #include "connection/TextBuffer.h"
 #include "connection/TextOutput.h"
+#include "display/CharacterCoding.h"
 #include "display/Escape.h"
 #include "model/Trigger.h"
 #include "model/World.h"
@@ -22,23 +23,28 @@ void DropZeros(std::string& text) {
 } // namespace
 
 std::string IncomingPipeline::TriggerText(std::string_view block) const {
+    const EscapeGrammar grammar =
+        GrammarFor(m_charset ? m_charset->Mode() : CharacterSet::SevenBit);
     std::string text(kTextBufferSize, '\0');
     std::size_t used = 0;
     const OutputSink& output = m_output.Output();
     if (!output.IsNewestLineComplete()) {
         const std::string newest = output.NewestLine();
-        used = StripEscapes(text.data(), newest, 0, kMaxTextLength);
+        used = StripEscapes(text.data(), newest, 0, kMaxTextLength, grammar);
     }
-    used += StripEscapes(text.data() + used, block, 0, kMaxTextLength - used);
+    used += StripEscapes(text.data() + used, block, 0, kMaxTextLength - used, grammar);
     text.resize(used);
     DropZeros(text);
     return text;
 }
 
 std::string IncomingPipeline::LogText(std::string_view block) const {
+    const CharacterSet charset = m_charset ? m_charset->Mode() : CharacterSet::SevenBit;
     std::string text(block.size() + 1, '\0');
-    text.resize(StripEscapes(text.data(), block, 0, block.size()));
+    text.resize(StripEscapes(text.data(), block, 0, block.size(), GrammarFor(charset)));
     DropZeros(text);
+    if (charset == CharacterSet::Automatic)
+        return StoredTextToUtf8(text);
     return text;
 }
 
@@ -49,6 +55,8 @@ std::string IncomingPipeline::ShowAndLog(std::string_view block) {
     m_output.Output().AddText(block);
     if (m_output.IsLogging())
         m_output.WriteLog(LogText(block));
+    if (m_charset && m_charset->NoteReceived(block))
+        m_output.ShowText(kLegacyServerStatus);
     return triggerText;
 }
 

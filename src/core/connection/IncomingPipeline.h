@@ -7,6 +7,7 @@
 #include <vector>
 
 class CMudDoc;
+class SessionCharset;
 class CTriggerArray;
 class CWorld;
 class TextOutput;
@@ -17,6 +18,12 @@ struct FireContext;
 class IncomingPipeline {
 public:
     explicit IncomingPipeline(TextOutput& output) : m_output(output) {}
+
+    // The connection's character set; without one the text is read as the
+    // original 7-bit client did. In Automatic mode the first block of 8-bit
+    // text that is not UTF-8 turns commands to Windows-1252, with one
+    // status line after the block.
+    void SetCharset(SessionCharset* charset) { m_charset = charset; }
 
     // Shows the block, logs it without its escape sequences, and fires the
     // triggers (null: the world has no trigger set, or there is no world)
@@ -33,7 +40,8 @@ public:
     // the incomplete newest line (if any) and the block, both without escape
     // sequences, as far as they fit one text buffer.
     std::string TriggerText(std::string_view block) const;
-    // What the log gets for a block: the block without escape sequences.
+    // What the log gets for a block: the block without escape sequences,
+    // in Automatic mode as shown, in UTF-8.
     std::string LogText(std::string_view block) const;
 
 private:
@@ -42,4 +50,5 @@ private:
 
     TextOutput& m_output;
     TriggerRunner m_triggers;
+    SessionCharset* m_charset = nullptr;
 };

@@ -24,6 +24,10 @@ constexpr int BlueOf(Colour c) {
 // The fixed 16-colour table: 0-7 the dark colours, 8-15 the bright ones.
 extern const std::array<Colour, 16> kColourTable;
 
+// Entry 16-255 of the xterm palette: the 6x6x6 cube, then the grey ramp.
+// (0-15 are the table above, seen through the user's colours.)
+Colour XtermColour(int index);
+
 constexpr Colour kBlack = MakeColour(0, 0, 0);
 constexpr Colour kLightGrey = MakeColour(192, 192, 192);
 
@@ -57,6 +61,16 @@ struct ColourState {
     bool bold = false;
     Colour text = kLightGrey;
     Colour background = kBlack;
+    // The full grammar's additions: the text colour was given directly (a
+    // palette entry past the first 8, 24-bit or the user's own), so bold
+    // does not brighten it; underline; reverse video.
+    bool direct = false;
+    bool underline = false;
+    bool reverse = false;
+    // Whether the parameters of the full grammar (256 and 24-bit colour,
+    // 39/49, 4/24, 7/27, 22, 90-97, 100-107) apply; off, only the original
+    // 0, 1, 30-37 and 40-47 do.
+    bool full = false;
 
     ColourState() = default;
     explicit ColourState(const UserColours& colours) { Reset(colours); }
@@ -67,6 +81,17 @@ struct ColourState {
     // as 0. Anything that is not a colour sequence is ignored.
     void Apply(std::string_view sequence, const UserColours& colours);
     void ApplyParameter(int parameter, const UserColours& colours);
+
+    // The colours to paint with: text and background swapped in reverse video.
+    Colour PaintText() const { return reverse ? background : text; }
+    Colour PaintBackground() const { return reverse ? text : background; }
+
+private:
+    // A 38/48 colour: returns how many of the following parameters it used.
+    std::size_t ApplyExtendedColour(bool foreground, const int* rest, std::size_t count,
+                                    const UserColours& colours);
+    Colour PaletteColour(int n, const UserColours& colours) const;
+public:
 
     bool operator==(const ColourState&) const = default;
 };

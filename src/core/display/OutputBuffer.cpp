@@ -1,5 +1,6 @@
 #include "display/OutputBuffer.h"
 
+#include "display/CharacterCoding.h"
 #include "display/Escape.h"
 
 #include <algorithm>
@@ -72,6 +73,9 @@ AddTextResult OutputBuffer::AddText(std::string_view text, const TextSettings& s
     // an indent stands even in a window narrower than itself.
     const std::size_t maxColumns = static_cast<std::size_t>(std::max(width, 2)) + 8;
     const std::size_t capacity = kLineBufferSize - 1;
+    const CharacterSet charset = settings.charset;
+    const EscapeGrammar grammar = GrammarFor(charset);
+    const bool unicode = charset != CharacterSet::SevenBit;
 
     Reader in;
     bool lineCounts = true; // a continued line was counted when it began
@@ -112,16 +116,37 @@ AddTextResult OutputBuffer::AddText(std::string_view text, const TextSettings& s
                 stop = Stop::LineEnd;
                 break;
             }
+            const auto u = static_cast<unsigned char>(c);
+            DisplayChar wide;
+            if (unicode && u >= 0x80)
+                wide = ReadDisplayChar(in.Rest(), charset);
+            // A combining mark stays with the character before it, even at
+            // the wrap width; a wide character does not fit the last column.
+            const bool attaches = wide.Shown() && wide.width == 0;
+            const std::size_t needed = wide.Shown() && wide.width > 1 ? wide.width - 1 : 0;
             // A line always takes at least one character before the width can
             // stop it, or a width at or below the indent would never end.
-            if (column >= static_cast<std::size_t>(width) && tookAny) {
+            if (!attaches && column + needed >= static_cast<std::size_t>(width) && tookAny) {
                 stop = Stop::Width;
                 break;
             }
             tookAny = true;
 
-            const auto u = static_cast<unsigned char>(c);
-            if (u >= 0x20 && u <= 0x7E) {
+            if (wide.Shown()) {
+                // Room is kept for one byte per column still to come, as for
+                // colour sequences; a character that would eat into it is
+                // dropped, so the buffer never overflows.
+                const std::size_t columnsAfter =
+                    maxColumns - std::min(maxColumns, column + wide.width);
+                if (length + wide.length + columnsAfter <= capacity) {
+                    std::memcpy(line + length, part.data() + in.pos, wide.length);
+                    length += wide.length;
+                    column += wide.width;
+                }
+                in.pos += wide.length;
+            } else if (u >= 0x80 && unicode) {
+                in.pos += wide.length; // a byte with no character in this set
+            } else if (u >= 0x20 && u <= 0x7E) {
                 if (c == ' ') {
                     breakAt = static_cast<std::ptrdiff_t>(length);
                     breakPart = in.part;
@@ -131,13 +156,14 @@ AddTextResult OutputBuffer::AddText(std::string_view text, const TextSettings& s
                 ++column;
                 ++in.pos;
             } else if (c == kEsc) {
-                const std::size_t n = EscapeLength(in.Rest());
+                const std::size_t n = EscapeLength(in.Rest(), grammar);
                 if (n == 1) {
                     line[length++] = c;
                     ++column;
                 } else {
                     const char final = part[in.pos + n - 1];
-                    if (final == 'm') {
+                    if (final == 'm' &&
+                        (!unicode || IsColourSequence(part.substr(in.pos, n)))) {
                         if (length + n + (maxColumns - column) <= capacity) {
                             std::memcpy(line + length, part.data() + in.pos, n);
                             length += n;

@@ -37,6 +37,8 @@
 // Selection columns count plain characters as runs do; StripEscapes
 // (display/Escape.h) turns a stored line into clipboard text.
 
+#include "shell/AppSettings.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -51,6 +53,10 @@ struct TextSettings {
     bool wordWrap = false;      // "Wrap"/"Word"
     bool indentWrapped = false; // "Wrap"/"Indent": continuation lines start with two spaces
     bool bellSound = true;      // "Sounds"/"Bell"
+    // How bytes of 0x80 and above read, and which escape grammar applies.
+    // In 7-bit the original display stands unchanged; in the others the
+    // columns count display columns (wide 2, combining marks 0).
+    CharacterSet charset = CharacterSet::SevenBit;
 
     int WrapWidth() const { return wrapToScreen ? screenColumns : 80; }
 };

@@ -1,5 +1,6 @@
 #include "display/Selection.h"
 
+#include "display/CharacterCoding.h"
 #include "display/Escape.h"
 #include "display/OutputBuffer.h"
 
@@ -28,11 +29,87 @@ bool TextSelection::Contains(int column, int line) const {
     return false;
 }
 
-std::string SelectionText(const OutputBuffer& buffer, TextSelection selection) {
+std::string ColumnText(std::string_view line, int from, int to, CharacterSet charset) {
+    const EscapeGrammar grammar = GrammarFor(charset);
+    std::string out;
+    int column = 0;
+    for (std::size_t pos = 0; pos < line.size() && column < to;) {
+        const std::size_t n = EscapeLength(line.substr(pos), grammar);
+        if (n != 1) {
+            pos += n;
+            continue;
+        }
+        const auto b = static_cast<unsigned char>(line[pos]);
+        if (b < 0x80) {
+            if (column >= from)
+                out += line[pos];
+            ++pos;
+            ++column;
+            continue;
+        }
+        const DisplayChar c = ReadDisplayChar(line.substr(pos), charset);
+        if (c.Shown() && column >= from)
+            AppendUtf8(out, c.code);
+        pos += c.length;
+        column += c.width;
+    }
+    return out;
+}
+
+int LineColumns(std::string_view line, CharacterSet charset) {
+    const EscapeGrammar grammar = GrammarFor(charset);
+    int columns = 0;
+    for (std::size_t pos = 0; pos < line.size();) {
+        const std::size_t n = EscapeLength(line.substr(pos), grammar);
+        if (n != 1) {
+            pos += n;
+        } else if (static_cast<unsigned char>(line[pos]) < 0x80 || charset == CharacterSet::SevenBit) {
+            ++pos;
+            ++columns;
+        } else {
+            const DisplayChar c = ReadDisplayChar(line.substr(pos), charset);
+            pos += c.length;
+            columns += c.width;
+        }
+    }
+    return columns;
+}
+
+namespace {
+
+std::string UnicodeSelectionText(const OutputBuffer& buffer, TextPoint top, TextPoint bottom,
+                                 CharacterSet charset) {
+    constexpr int kAll = 1 << 30;
+    std::string out;
+    for (int i = top.line; i >= std::max(bottom.line, 0); --i) {
+        if (i >= buffer.LineCount())
+            continue;
+        const std::string_view line = buffer.Line(i);
+        if (i == top.line && i == bottom.line) {
+            out += ColumnText(line, bottom.column, top.column, charset);
+        } else if (i == top.line) {
+            out += ColumnText(line, top.column, kAll, charset);
+            out += "\r\n";
+        } else if (i == bottom.line) {
+            out += ColumnText(line, 0, bottom.column, charset);
+        } else {
+            out += ColumnText(line, 0, kAll, charset);
+            out += "\r\n";
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string SelectionText(const OutputBuffer& buffer, TextSelection selection,
+                          CharacterSet charset) {
     selection.start.column = std::max(selection.start.column, 0);
     selection.end.column = std::max(selection.end.column, 0);
     const TextPoint top = selection.Upper(), bottom = selection.Lower();
     const int count = buffer.LineCount();
+    if (charset != CharacterSet::SevenBit)
+        return UnicodeSelectionText(buffer, top, bottom, charset);
 
     std::string out;
     for (int i = top.line; i >= std::max(bottom.line, 0); --i) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/AppSettings.h"
+
 #include <string>
 
 class OutputBuffer;
@@ -29,4 +31,16 @@ struct TextSelection {
 // The clipboard text of a selection: the lines from the upper end down to the
 // lower, escape sequences stripped, "\r\n" between lines and none after the
 // last. Negative columns count as 0; lines past the store are left out.
-std::string SelectionText(const OutputBuffer& buffer, TextSelection selection);
+// In 7-bit the text is the stored bytes; in the other sets it is the shown
+// text in UTF-8, and columns count display columns: a character belongs to
+// the selection when the column it starts in does.
+std::string SelectionText(const OutputBuffer& buffer, TextSelection selection,
+                          CharacterSet charset = CharacterSet::SevenBit);
+
+// The characters of a stored line that start in columns [from, to), as the
+// display shows them, in UTF-8.
+std::string ColumnText(std::string_view line, int from, int to, CharacterSet charset);
+
+// Display columns of a stored line: escape sequences take none, and outside
+// 7-bit each character its display width.
+int LineColumns(std::string_view line, CharacterSet charset);

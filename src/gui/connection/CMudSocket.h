@@ -53,6 +53,8 @@ public:
     // reads at once.
     void SetPaused(bool paused);
     bool IsPaused() const { return m_paused; }
+    // Which cut-off sequences the next reads hold back (HeldTail).
+    void SetCharacterSet(CharacterSet charset) { m_tail.SetCharacterSet(charset); }
 
     // What the terminal-type and character-set answers promise, and
     // whether each telnet command is reported as a status line; asked

@@ -32,6 +32,8 @@ CMudView::CMudView(WorldHost& host, QWidget* parent) : QWidget(parent), m_host(h
     m_socket = new CMudSocket(this);
     m_text = std::make_unique<TextOutput>(*m_output, host.ui());
     m_incoming = std::make_unique<IncomingPipeline>(*m_text);
+    m_incoming->SetCharset(&m_charset);
+    OnCharacterSetChanged();
     m_socket->SetOwner({
         [this](int error) { onSocketConnected(error); },
         [this](int error) { onSocketClosed(error); },
@@ -170,8 +172,13 @@ void CMudView::LogTap::WriteLog(std::string_view text) {
     LogFile* file = m_view.m_log.File();
     if (!file)
         return;
-    // A write error goes back to the text pipeline, which reports it.
-    file->Write(text);
+    // A write error goes back to the text pipeline, which reports it. In
+    // Automatic mode the log is UTF-8 throughout: the local echo of commands
+    // sent as Windows-1252 is written as the characters it showed.
+    if (m_view.m_charset.Mode() == CharacterSet::Automatic)
+        file->Write(StoredTextToUtf8(text));
+    else
+        file->Write(text);
     if (file->HasPending() && !m_view.m_logFlush.isActive())
         m_view.m_logFlush.start();
 }
@@ -194,11 +201,11 @@ void CMudView::OnPasteFile() {
         [this](std::string_view piece) {
             // Sent only while connected; the echo shows either way.
             if (m_socket->IsConnected())
-                m_socket->SendFormat(std::string(piece));
+                m_socket->SendFormat(encodeOutgoing(piece));
         },
         [this](std::string_view piece) {
             m_output->SetLocalEcho(true);
-            ShowText(std::string(piece));
+            ShowText(encodeOutgoing(piece));
             m_output->SetLocalEcho(false);
         });
 }
@@ -249,6 +256,8 @@ void CMudView::ConnectTo(CWorld* world) {
     m_failedAttempts = 0;
     setInputHidden(false);
     m_freshLine = false;
+    OnCharacterSetChanged();
+    m_charset.Restart();
     m_socket->Create();
     m_hostText = m_world->m_host;
     m_port = m_world->m_port;
@@ -324,10 +333,11 @@ void CMudView::onSocketConnected(int error) {
         m_host.ui().beep();
     ShowText(StatusLine::Connected(m_world->m_host, m_port));
     if (!m_world->m_connectText.empty()) {
-        m_socket->SendFormat(m_world->m_connectText + "\n");
+        const std::string connectText = encodeOutgoing(m_world->m_connectText + "\n");
+        m_socket->SendFormat(connectText);
         if (settings.m_localEcho != 0) {
             m_output->SetLocalEcho(true);
-            ShowText(m_world->m_connectText + "\n");
+            ShowText(connectText);
             m_output->SetLocalEcho(false);
         }
     }
@@ -416,12 +426,33 @@ void CMudView::sendSecret(const QString& line) {
     // Aliases, stacking and speedwalks would rewrite a password that holds
     // their characters; the echo and the log must not see it at all.
     if (m_socket->IsConnected())
-        m_socket->SendFormat(toLatin1(line) + "\n");
+        m_socket->SendFormat(encodeOutgoing(
+            (m_charset.Mode() == CharacterSet::SevenBit ? toLatin1(line) : line.toStdString()) +
+            "\n"));
 }
 
 void CMudView::postCommand(const std::string& command) {
     QMetaObject::invokeMethod(
-        this, [this, command] { OnSendCommand(fromLatin1(command)); }, Qt::QueuedConnection);
+        this, [this, command] { OnSendCommand(CommandFromBytes(command)); }, Qt::QueuedConnection);
+}
+
+void CMudView::OnCharacterSetChanged() {
+    const CharacterSet mode = m_host.settings().m_characterSet;
+    if (mode != m_charset.Mode())
+        m_charset.SetMode(mode);
+    m_socket->SetCharacterSet(mode);
+    m_output->viewport()->update();
+}
+
+QString CMudView::CommandFromBytes(const std::string& bytes) const {
+    if (m_charset.Mode() == CharacterSet::SevenBit)
+        return fromLatin1(bytes);
+    const std::string utf8 = StoredTextToUtf8(bytes);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string CMudView::encodeOutgoing(std::string_view text) const {
+    return m_charset.Encode(text);
 }
 
 void CMudView::OnSendCommand(const QString& command) {
@@ -436,7 +467,16 @@ void CMudView::OnSendCommand(const QString& command) {
         context.localEcho = echo;
         context.connected = connected;
     }
-    const CommandOutcome out = RunCommand(toLatin1(command), context);
+    // 7-bit sends what the original client sent; the other sets run the
+    // command as UTF-8 and send it in the connection's character set, echo
+    // included, so that the echo reads as what went out.
+    const bool sevenBit = m_charset.Mode() == CharacterSet::SevenBit;
+    CommandOutcome out = RunCommand(sevenBit ? toLatin1(command) : command.toStdString(), context);
+    if (!sevenBit) {
+        for (std::string& text : out.shown)
+            text = encodeOutgoing(text);
+        out.queued = encodeOutgoing(out.queued);
+    }
     for (std::size_t i = 0; i < out.shown.size(); ++i) {
         // With echo on, the echo comes last, after any speedwalk report.
         m_output->SetLocalEcho(echo && i + 1 == out.shown.size());

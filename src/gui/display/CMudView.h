@@ -3,6 +3,7 @@
 #include "connection/LogFile.h"
 #include "connection/TelnetLayer.h"
 #include "connection/TextOutput.h"
+#include "display/CharacterCoding.h"
 #include "shell/WorldFileCommands.h"
 
 #include <QPointer>
@@ -78,6 +79,13 @@ public slots:
     // One command line to run through the outgoing pipeline; always reached
     // queued, so it is handled after the message that produced it.
     void OnSendCommand(const QString& command);
+    // The user chose another character set: reading and sending follow it.
+    void OnCharacterSetChanged();
+    // A command kept as bytes (a macro, a trigger's answer) as the text the
+    // input line would have given: Latin-1 in 7-bit, else UTF-8 where the
+    // bytes are valid UTF-8 and Windows-1252 where not.
+    QString CommandFromBytes(const std::string& bytes) const;
+    const SessionCharset& charset() const { return m_charset; }
 
     // True while the server echoes: typed text is masked and kept out of
     // the window, the log and the history.
@@ -103,6 +111,8 @@ private:
     std::pair<int, int> windowSize() const;
     void markActivity();
     void postCommand(const std::string& command);
+    // Bytes typed or pasted by the user, in the bytes to send and show.
+    std::string encodeOutgoing(std::string_view text) const;
     void retryConnect();
     void titleChanged();
 
@@ -115,6 +125,7 @@ private:
     // output); received blocks through m_incoming (output, log, triggers).
     std::unique_ptr<TextOutput> m_text;
     std::unique_ptr<IncomingPipeline> m_incoming;
+    SessionCharset m_charset;
 
     std::shared_ptr<CWorld> m_world;
     std::string m_hostText;

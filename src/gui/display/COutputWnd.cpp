@@ -1,5 +1,6 @@
 #include "display/COutputWnd.h"
 
+#include "display/CharacterCoding.h"
 #include "display/DisplayFont.h"
 #include "display/LineRuns.h"
 #include "display/OutputAccessible.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -118,6 +120,7 @@ void COutputWnd::AddText(std::string_view text) {
     // to hold what stood before it.
     if (!m_text.IsStarted() && QAccessible::isActive())
         m_text.Start(m_buffer);
+    ts.charset = m_settings.m_characterSet;
     const AddTextResult r = m_buffer.AddText(text, ts);
     const ScrollbackText::Touched touched = m_text.Added(r);
     if (m_localEcho)
@@ -224,8 +227,13 @@ void COutputWnd::paintEvent(QPaintEvent* event) {
         const int y = rowTop(i);
         if (y >= area.bottom() + 1 || y + m_lineHeight <= area.top())
             continue;
-        LineRuns runs(m_buffer.Line(i), m_state, m_colours);
+        const CharacterSet charset = m_settings.m_characterSet;
+        LineRuns runs(m_buffer.Line(i), m_state, m_colours, charset);
         for (TextRun run; runs.Next(run);) {
+            if (charset != CharacterSet::SevenBit) {
+                paintUnicodeRun(p, run, i, y);
+                continue;
+            }
             // Split the run where the selection starts or ends inside it.
             std::size_t begin = 0;
             while (begin < run.text.size()) {
@@ -248,6 +256,133 @@ void COutputWnd::paintEvent(QPaintEvent* event) {
             }
         }
     }
+}
+
+namespace {
+
+// Whether a font draws a character exactly one cell wide. Every window
+// paints with the one display font, so one cache serves them all; it starts
+// over when the font or the cell changes.
+class CellFit {
+public:
+    CellFit(const QFont& font, int cellWidth) : m_metrics(font) {
+        const QString key = font.key();
+        if (key != cache().key || cellWidth != cache().cellWidth) {
+            cache().key = key;
+            cache().cellWidth = cellWidth;
+            cache().fits.clear();
+        }
+    }
+    bool operator()(char32_t code) {
+        auto& fits = cache().fits;
+        const auto found = fits.constFind(code);
+        if (found != fits.cend())
+            return *found;
+        const QChar ch(static_cast<char16_t>(code));
+        const bool fit = code <= 0xFFFF && m_metrics.inFont(ch) &&
+                         m_metrics.horizontalAdvance(ch) == cache().cellWidth;
+        fits.insert(code, fit);
+        return fit;
+    }
+
+private:
+    struct Cache {
+        QString key;
+        int cellWidth = 0;
+        QHash<char32_t, bool> fits;
+    };
+    static Cache& cache() {
+        static Cache c;
+        return c;
+    }
+    QFontMetrics m_metrics;
+};
+
+} // namespace
+
+void COutputWnd::paintUnicodeRun(QPainter& p, const TextRun& run, int line, int y) {
+    // Every character is placed in its own columns, so that a glyph the font
+    // draws wider or narrower than its cells (a fallback font for CJK, a
+    // combining mark) cannot push the rest of the row out of its columns.
+    // Printable ASCII stretches are drawn in one go: the grid font is fixed.
+    // So are other one-column characters whose glyph the font draws exactly
+    // one cell wide (accents, Cyrillic, Greek in most fixed fonts).
+    const CharacterSet charset = m_settings.m_characterSet;
+    CellFit fitsCell(m_font, m_charWidth);
+    QFont font = m_font;
+    font.setUnderline(run.underline);
+    p.setFont(font);
+    QString ascii;
+    int asciiColumn = run.column;
+    bool asciiSelected = false;
+    auto drawCells = [&](int column, int columns, const QString& text, bool selected) {
+        const QColor fg = ColourFromProfile(selected ? run.background : run.foreground);
+        const QColor bg = ColourFromProfile(selected ? run.foreground : run.background);
+        const QRect cell(column * m_charWidth, y, columns * m_charWidth, m_lineHeight);
+        p.fillRect(cell, bg);
+        p.setPen(fg);
+        p.drawText(QPoint(cell.x(), y + m_ascent), text);
+    };
+    auto flushAscii = [&] {
+        if (!ascii.isEmpty())
+            drawCells(asciiColumn, static_cast<int>(ascii.size()), ascii, asciiSelected);
+        ascii.clear();
+    };
+    int column = run.column;
+    const std::string_view text = run.text;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const bool selected = m_selection.Contains(column, line);
+        const auto b = static_cast<unsigned char>(text[pos]);
+        if (b < 0x80) {
+            if (ascii.isEmpty() || selected != asciiSelected) {
+                flushAscii();
+                asciiColumn = column;
+                asciiSelected = selected;
+            }
+            ascii += QLatin1Char(text[pos]);
+            ++pos;
+            ++column;
+            continue;
+        }
+        DisplayChar c = ReadDisplayChar(text.substr(pos), charset);
+        const bool markFollows = pos + c.length < text.size() &&
+                                 static_cast<unsigned char>(text[pos + c.length]) >= 0x80 &&
+                                 ReadDisplayChar(text.substr(pos + c.length), charset).width == 0;
+        if (c.Shown() && c.width == 1 && !markFollows && fitsCell(c.code)) {
+            if (ascii.isEmpty() || selected != asciiSelected) {
+                flushAscii();
+                asciiColumn = column;
+                asciiSelected = selected;
+            }
+            std::string utf8;
+            AppendUtf8(utf8, c.code);
+            ascii += QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+            pos += c.length;
+            ++column;
+            continue;
+        }
+        flushAscii();
+        pos += c.length;
+        if (!c.Shown())
+            continue;
+        std::string cluster;
+        AppendUtf8(cluster, c.code);
+        // Marks that take no column are drawn with the character they sit on.
+        while (pos < text.size() && static_cast<unsigned char>(text[pos]) >= 0x80) {
+            const DisplayChar mark = ReadDisplayChar(text.substr(pos), charset);
+            if (!mark.Shown() || mark.width != 0)
+                break;
+            AppendUtf8(cluster, mark.code);
+            pos += mark.length;
+        }
+        const int columns = c.width;
+        drawCells(column, std::max(columns, 1), QString::fromUtf8(cluster.data(),
+                                                                  static_cast<qsizetype>(cluster.size())),
+                  selected);
+        column += columns;
+    }
+    flushAscii();
+    p.setFont(m_font);
 }
 
 TextPoint COutputWnd::PointAt(QPoint pos) const {
@@ -314,8 +449,13 @@ void COutputWnd::copySelection() {
         m_ui.message("Unable to open clipboard");
         return;
     }
-    // The clipboard carries the bytes as Latin-1, as the store holds them.
-    clipboard->setText(fromLatin1(SelectionText(m_buffer, m_selection)));
+    // In 7-bit the clipboard carries the bytes as Latin-1, as the store
+    // holds them; the other sets copy the text as shown.
+    const CharacterSet charset = m_settings.m_characterSet;
+    const std::string text = SelectionText(m_buffer, m_selection, charset);
+    clipboard->setText(charset == CharacterSet::SevenBit
+                           ? fromLatin1(text)
+                           : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 ScrollbackText& COutputWnd::accessibleText() {

@@ -3,6 +3,7 @@
 #include "connection/TextOutput.h"
 #include "display/Colours.h"
 #include "display/LineAnnouncer.h"
+#include "display/LineRuns.h"
 #include "display/OutputBuffer.h"
 #include "display/ScrollbackText.h"
 #include "display/Selection.h"
@@ -15,6 +16,7 @@
 
 #include <functional>
 
+class QPainter;
 class UserInterface;
 
 // The scroll-back of a world window on screen: paints the stored lines in
@@ -96,6 +98,7 @@ private:
     void copySelection();
     void applyBackground();
     void announce();
+    void paintUnicodeRun(QPainter& p, const TextRun& run, int line, int y);
 
     const AppSettings& m_settings;
     UserInterface& m_ui;

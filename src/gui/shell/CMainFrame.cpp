@@ -260,7 +260,7 @@ void CMainFrame::SendMacro(const std::string& key) {
     QPointer<CMudView> target(view);
     QMetaObject::invokeMethod(
         view,
-        [target, command = fromLatin1(*text)] {
+        [target, command = view->CommandFromBytes(*text)] {
             if (target)
                 target->OnSendCommand(command);
         },

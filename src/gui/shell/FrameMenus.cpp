@@ -8,6 +8,7 @@
 #include "persistence/MudDoc.h"
 #include "shell/CMainFrame.h"
 #include "shell/CMudApp.h"
+#include "shell/CharacterSetDlg.h"
 #include "shell/FrameActions.h"
 #include "shell/QtUserInterface.h"
 
@@ -93,6 +94,15 @@ void InstallCommandHandlers(CMainFrame& frame, CMudApp& app) {
     a.setHandler(Command::SoundSettings, [&app] { app.OnSoundSettings(); });
     a.setHandler(Command::ScreenWrap, [&app] { app.OnScreenWrap(); });
     a.setHandler(Command::LocalEcho, [&app] { app.OnLocalEcho(); });
+    a.setHandler(Command::CharacterSet, [&frame, &app] {
+        CCharacterSetDlg dlg(&frame);
+        dlg.m_characterSet = app.settings().m_characterSet;
+        if (dlg.exec() != QDialog::Accepted)
+            return;
+        app.settings().m_characterSet = dlg.m_characterSet;
+        for (CMudView* v : frame.worldViews())
+            v->OnCharacterSetChanged();
+    });
     a.setHandler(Command::TelnetNegotiation, [&app] { app.OnShowTelnet(); });
     a.setHandler(Command::ScreenReader, [&app] { app.OnScreenReader(); });
     a.setHandler(Command::Contents, [&app] { app.OnHelpContents(); });
