@@ -14,14 +14,6 @@
 // surrogates, nothing above U+10FFFF, no cut sequence.
 bool IsUtf8(std::string_view bytes);
 
-// The character a Windows-1252 byte stands for. The five bytes the code page
-// leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the control
-// characters of the same number, so that every byte shows as something.
-char32_t Windows1252Char(unsigned char byte);
-
-// Appends the UTF-8 form of one character.
-void AppendUtf8(std::string& out, char32_t c);
-
 // The text to show for stored bytes, as UTF-8.
 std::string ShownText(std::string_view stored);
 
