@@ -223,8 +223,11 @@ TEST_F(FullWrappedStore, TheEndOfTheTextAfterALineEndIsAnEmptyLine) {
     EXPECT_EQ(out.text.LineAt(end - 1), (TextRange{end - 42, end}));
     out.Add("HP 20> ");
     out.text.Sync(out.buffer);
-    // An unfinished newest line owns the end of the text.
-    EXPECT_EQ(out.text.LineAt(out.text.Length()), (TextRange{end, end + 7}));
+    // An unfinished newest line owns the end of the text (the oldest line
+    // left to make room for it).
+    const int now = out.text.Length();
+    EXPECT_EQ(out.text.LineAt(now), (TextRange{now - 7, now}));
+    EXPECT_EQ(out.text.Text(now - 7, now), "HP 20> ");
 }
 
 TEST_F(FullWrappedStore, SelectionsBecomeRangesInReadingOrder) {

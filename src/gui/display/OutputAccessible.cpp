@@ -197,6 +197,10 @@ QString OutputAccessible::attributes(int offset, int* startOffset, int* endOffse
 
 void SendTextEvents(COutputWnd* window, const ScrollbackText::Change& change,
                     const std::vector<LineAnnouncer::Piece>& pieces) {
+    // Qt makes the interface as soon as a window shows, bus or not; the
+    // texts are built only when someone listens.
+    if (!Sink() && !QAccessible::isActive())
+        return;
     if (!change.removedAtStart.empty()) {
         QAccessibleTextRemoveEvent event(window, 0, Characters(change.removedAtStart));
         Send(event);

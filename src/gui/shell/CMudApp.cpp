@@ -189,8 +189,16 @@ void CMudApp::dismissSplash() {
     m_splash->close();
     m_splash = nullptr;
     qApp->removeEventFilter(this);
-    if (m_frame)
+    if (m_frame) {
         m_frame->update();
+        // The start-up screen had the focus; a window manager need not hand
+        // it to the main window, and the keyboard would go nowhere.
+        QPointer<CMainFrame> frame = m_frame;
+        QTimer::singleShot(250, m_frame, [frame] {
+            if (frame && frame->isVisible() && !QApplication::activeWindow())
+                frame->activateWindow();
+        });
+    }
 }
 
 std::chrono::milliseconds CMudApp::retryDelay(int failedAttempts) {
