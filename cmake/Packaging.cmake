@@ -9,8 +9,15 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Tarn32 developers")
 set(CPACK_PACKAGE_CONTACT "Tarn32 developers <packages@tarn32.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "client for text-based multi-user game servers (MUDs)")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Tarn32 keeps a list of worlds and opens world windows inside one main window, each showing the server's text with ANSI colours and line wrapping and sending the commands typed into its input line. Triggers answer the server and play sounds when the incoming text matches word patterns; aliases, F1-F10 macros, speedwalks and command stacking shorten typing. The package also carries tarnctl, a command-line tool for world lists and rules.")
+# Debian wants the long description in lines of at most 80 columns.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Tarn32 keeps a list of worlds and opens world windows inside one main\n"
+  "window, each showing the server's text with ANSI colours and line wrapping\n"
+  "and sending the commands typed into its input line. Triggers answer the\n"
+  "server and play sounds when the incoming text matches word patterns;\n"
+  "aliases, F1-F10 macros, speedwalks and command stacking shorten typing.\n"
+  "The package also carries tarnctl, a command-line tool for world lists and\n"
+  "rules.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 

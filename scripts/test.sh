@@ -26,7 +26,7 @@ asan=${TARN_ASAN_DIR:-$root/build-asan}
 targets=()
 skip=()
 if [ "${TARN_ASAN_GUI:-1}" = "0" ]; then
-  targets=(--target core_tests tarnctl tarn32)
+  targets=(--target core_tests tarnctl tarn32 app_icons)
   skip=(-E '^gui_')
 fi
 cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=ON -DTARN_BUILD_BENCH=OFF \
