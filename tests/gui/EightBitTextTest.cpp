@@ -101,6 +101,11 @@ void EightBitTextTest::worldListShowsTheCharactersAndSavesOnlyTheEdit() {
         setShown = setShown || label->text() == QStringLiteral("Défense");
     QVERIFY(setShown);
 
+    // Choosing the line again finds the world by its bytes, not by the
+    // characters it shows.
+    list->setCurrentRow(-1);
+    clickLine(list, QStringLiteral("Café € Mud"));
+    QCOMPARE(edits.at(0)->text(), QStringLiteral("müd.example"));
     retype(edits.at(1), QStringLiteral("4001"));
     clickButton(&dlg, QStringLiteral("Exit"));
     QVERIFY(!dlg.isVisible());
