@@ -18,6 +18,7 @@ import argparse
 import json
 import os
 import random
+import re
 import shutil
 import signal
 import socket
@@ -243,9 +244,9 @@ def main():
         # Telnet negotiation is never answered: the client sent nothing but
         # the trigger's answers.
         data, _ = client.received()
-        rest = data
-        for n in range(1, s.probes + 1):
-            rest = rest.replace(f"alive {n}\n".encode(), b"")
+        # A probe asked again while the client was busy can stand twice in
+        # one block; one trigger then answers once for each, on one line.
+        rest = re.sub(rb"(?:alive \d+)+\n", b"", data)
         if rest:
             failures.append(f"the client sent {len(rest)} unexpected bytes: {rest[:40]!r}")
         print(f"{'FAIL' if rest else 'ok  '} the client sent only the trigger's answers")
