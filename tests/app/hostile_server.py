@@ -275,7 +275,8 @@ def main():
         # Besides the trigger's answers the client sent only telnet answers,
         # and never the same answer twice without a change between.
         data, _ = client.received()
-        # Questions that arrived in one block are answered in one line.
+        # A probe asked again while the client was busy can stand twice in
+        # one block; one trigger then answers once for each, on one line.
         rest = re.sub(rb"(alive \d+)+\r?\n", b"", data)
         problem = telnet_answer_problem(rest)
         if problem:
