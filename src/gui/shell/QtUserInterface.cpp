@@ -10,16 +10,30 @@ QtUserInterface::QtUserInterface(QWidget* parent) : m_parent(parent) {}
 
 QtUserInterface::~QtUserInterface() { delete m_player; }
 
+namespace {
+QString qtext(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+} // namespace
+
+QWidget* QtUserInterface::boxParent() const {
+    // A box raised from a dialog is centred on that dialog, not on the main
+    // window behind it.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
+    return m_parent;
+}
+
 void QtUserInterface::message(std::string_view text) {
-    QMessageBox::information(m_parent, caption(),
-                             QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())),
-                             QMessageBox::Ok);
+    QMessageBox::warning(boxParent(), caption(), qtext(text), QMessageBox::Ok);
+}
+
+void QtUserInterface::notice(std::string_view text) {
+    QMessageBox::information(boxParent(), caption(), qtext(text), QMessageBox::Ok);
 }
 
 bool QtUserInterface::askOkCancel(std::string_view text) {
-    return QMessageBox::question(m_parent, caption(),
-                                 QString::fromLatin1(text.data(),
-                                                     static_cast<qsizetype>(text.size())),
+    return QMessageBox::question(boxParent(), caption(), qtext(text),
                                  QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Ok) == QMessageBox::Ok;
 }
