@@ -13,7 +13,8 @@ const Command kBuild = {
     "build", "write a world list file from JSON",
     "usage: tarnctl build FILE < worldlist.json\n\n"
     "Reads a world list as JSON on standard input (the shape `tarnctl dump`\n"
-    "prints; missing fields take the client's defaults) and writes it to FILE\n"
+    "prints; missing fields take the client's defaults, and a missing set list\n"
+    "is the Default set of a new world list) and writes it to FILE\n"
     "as a version 9 world list. The file is replaced only when the whole new\n"
     "file is written; malformed JSON writes nothing.\n\n"
     "Exit status: 0 written, 1 bad JSON or the file cannot be written, 2 wrong\n"

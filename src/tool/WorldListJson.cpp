@@ -6,6 +6,12 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
+// Whether the JSON gives the field at all; null counts as left out.
+bool Given(const json& object, const char* key) {
+    auto it = object.find(key);
+    return it != object.end() && !it->is_null();
+}
+
 template <class Item>
 json setsToJson(const CSetList& list, const char* nameKey, const char* textKey,
                 std::string Item::*text) {
@@ -28,6 +34,10 @@ json setsToJson(const CSetList& list, const char* nameKey, const char* textKey,
 template <class Set, class Item>
 void setsFromJson(const json& object, const char* listKey, CSetList& list, const char* nameKey,
                   const char* textKey) {
+    // A list left out keeps the sets a new document starts with.
+    if (!Given(object, listKey))
+        return;
+    list.m_items.clear();
     for (const json& s : ArrayField(object, listKey)) {
         if (!s.is_object())
             throw JsonError(std::string(listKey) + " must hold objects");
@@ -88,6 +98,7 @@ json WorldListToJson(const CMudDoc& doc, int version) {
 void WorldListFromJson(const json& in, CMudDoc& doc) {
     if (!in.is_object())
         throw JsonError("the world list must be a JSON object");
+    doc.OnNewDocument();
     auto word = [&](const char* key, long long fallback) {
         long long v = IntField(in, key, fallback);
         if (v < 0 || v > 0xFFFF)
@@ -116,6 +127,8 @@ void WorldListFromJson(const json& in, CMudDoc& doc) {
         world->m_speedWalkSet = StringField(w, "speedWalkSet", "Default");
         doc.AddWorld(world);
     }
+    if (Given(in, "triggerSets"))
+        doc.m_triggerSets.m_items.clear();
     for (const json& s : ArrayField(in, "triggerSets")) {
         if (!s.is_object())
             throw JsonError("triggerSets must hold objects");

@@ -7,5 +7,7 @@
 // The world list as JSON, the shape `tarnctl dump` prints and `tarnctl build`
 // reads.
 nlohmann::ordered_json WorldListToJson(const CMudDoc& doc, int version);
-// Fills an empty document from JSON; throws JsonError on a wrong shape.
+// Makes the document what the JSON describes, with a new document's values
+// for whatever it leaves out (a set list left out is the new document's
+// Default set); throws JsonError on a wrong shape.
 void WorldListFromJson(const nlohmann::ordered_json& json, CMudDoc& doc);

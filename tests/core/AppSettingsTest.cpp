@@ -54,7 +54,7 @@ TEST_F(AppSettingsTest, NoProfileGivesEveryDefaultAndRecordsTheSoundsFolder) {
     expected.m_wordWrap = 0;
     expected.m_indentWrapped = 0;
     expected.m_localEcho = 1;
-    expected.m_characterSet = CharacterSet::Automatic;
+    expected.m_characterSet = CharacterSet::Automatic; // the profile's default
     EXPECT_EQ(app.settings(), expected);
     EXPECT_TRUE(app.settings().m_font.isSystemFont());
     EXPECT_EQ(app.settings().m_font.faceName, "System");
@@ -115,6 +115,15 @@ TEST_F(AppSettingsTest, StoredFontIsReadWithItsLimits) {
     expected.pitchAndFamily = 49;
     expected.faceName = std::string(31, 'F');
     EXPECT_EQ(Loaded().settings().m_font, expected);
+}
+
+TEST_F(AppSettingsTest, HandEditedFontLinesGiveTheFace) {
+    WriteBytes(path(), "[font]\n"
+                       "Height = 12\n"
+                       "FaceName = \"Courier New\"\n");
+    const LogFont font = Loaded().settings().m_font;
+    EXPECT_EQ(font.height, 12);
+    EXPECT_EQ(font.faceName, "Courier New");
 }
 
 TEST_F(AppSettingsTest, FontHeightZeroMeansTheSystemFontWhateverElseIsStored) {
@@ -220,6 +229,8 @@ TEST_F(AppSettingsTest, ColoursFromTheProfile) {
     } cases[] = {
         {nullptr, 0, 0xFFFFFF}, {"none", 0, 0xFFFFFF}, {"0", 0, 0},
         {"abc", 0, 0xFFFFFF},   {"255", 255, 255},
+        // Edited by hand: the blanks and quotes around a value do not count.
+        {" 0", 0, 0}, {" \"0\" ", 0, 0}, {"\"none\"", 0, 0xFFFFFF},
     };
     for (const auto& c : cases) {
         WriteBytes(path(), c.stored ? std::string("[colors]\nBackground=") + c.stored +

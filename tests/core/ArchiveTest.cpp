@@ -31,6 +31,14 @@ int loadCause(const std::string& bytes, const std::function<void(CArchive&)>& re
     return 0;
 }
 
+// n code units of the letter A, little-endian.
+std::string wideA(std::size_t n) {
+    std::string units;
+    for (std::size_t i = 0; i < n; ++i)
+        units += std::string("A\0", 2);
+    return units;
+}
+
 std::string readString(const std::string& bytes) {
     MemorySource src(bytes);
     CArchive ar(src);
@@ -104,6 +112,12 @@ TEST(ArchiveEncoding, ReadsEveryLengthFormAndWideStrings) {
         {"wide string with a word length",
          Bytes{0xFF, 0xFE, 0xFF, 0xFF, 0x01, 0x00, 0xE9, 0x00}, "\xE9"},
         {"wide character outside Latin-1", Bytes{0xFF, 0xFE, 0xFF, 0x01, 0x3A, 0x04}, "?"},
+        {"wide string with a long length",
+         Bytes{0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0, 0, 0, 0x68, 0, 0x69, 0}, "hi"},
+        // After the marker, FF FE FF is the word length 0xFFFE, not a second
+        // marker.
+        {"wide string of 0xFFFE units", Bytes{0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF, wideA(0xFFFE)},
+         std::string(0xFFFE, 'A')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -121,14 +121,17 @@ TEST_F(SpeedWalkList, KeysStayUniqueInAnyCase) {
         const char* key;
         bool accepted;
         std::vector<std::string> entries;
+        const char* refusal = "Error: That key is already defined";
     };
+    const char* const noKey = "Error: A speedwalk needs a key";
     const Case cases[] = {
         {"add new key", nullptr, "e", true, {"e\teast", "n\tnorth", "s\tsouth"}},
         {"add other case", nullptr, "N", false, {"n\tnorth", "s\tsouth"}},
-        {"add empty key", nullptr, "", true, {"n\tnorth", "s\tsouth"}},
+        {"add empty key", nullptr, "", false, {"n\tnorth", "s\tsouth"}, noKey},
         {"edit own case", "n", "N", true, {"N\teast", "s\tsouth"}},
         {"edit to other key", "n", "S", false, {"n\tnorth", "s\tsouth"}},
         {"edit to free key", "n", "u", true, {"s\tsouth", "u\teast"}},
+        {"edit to empty key", "n", "", false, {"n\tnorth", "s\tsouth"}, noKey},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,9 +145,8 @@ TEST_F(SpeedWalkList, KeysStayUniqueInAnyCase) {
                       : e.AddEntry(c.key, "east");
         EXPECT_EQ(ok, c.accepted);
         EXPECT_EQ(e.Entries(), c.entries);
-        EXPECT_EQ(u.messages, c.accepted
-                                  ? std::vector<std::string>{}
-                                  : std::vector<std::string>{"Error: That key is already defined"});
+        EXPECT_EQ(u.messages, c.accepted ? std::vector<std::string>{}
+                                         : std::vector<std::string>{c.refusal});
     }
 }
 

@@ -7,10 +7,15 @@
 #include <vector>
 
 // Records everything the core asks of the user; questions are answered from a
-// queue (OK when it runs dry).
+// queue (OK when it runs dry). Notices are messages too, and are also listed
+// on their own.
 class FakeUserInterface : public UserInterface {
 public:
     void message(std::string_view text) override { messages.emplace_back(text); }
+    void notice(std::string_view text) override {
+        messages.emplace_back(text);
+        notices.emplace_back(text);
+    }
     bool askOkCancel(std::string_view text) override {
         questions.emplace_back(text);
         if (answers.empty())
@@ -24,6 +29,7 @@ public:
     void showHelp(int topic) override { helpTopics.push_back(topic); }
 
     std::vector<std::string> messages;
+    std::vector<std::string> notices;
     std::vector<std::string> questions;
     std::deque<bool> answers;
     std::vector<std::string> sounds;

@@ -221,6 +221,7 @@ TEST_F(MudDocFile, EveryOlderVersionLoadsAsDescribed) {
             EXPECT_EQ(m_ui.messages, std::vector<std::string>{
                                          "Upgrading your world list to new format with multiple "
                                          "macro / trigger setups."});
+            EXPECT_EQ(m_ui.notices, m_ui.messages); // an upgrade is no fault
             ASSERT_EQ(triggers->GetCount(), 2);
             EXPECT_EQ(triggers->GetTrigger(0)->m_name, "a");
             EXPECT_EQ(triggers->GetTrigger(1)->m_name, "b");
@@ -244,6 +245,7 @@ TEST_F(MudDocFile, NewerFileIsRefusedAndNeverOverwritten) {
     ASSERT_EQ(m_ui.messages.size(), 1u);
     EXPECT_EQ(m_ui.messages[0], "Error: World List file is a newer version than program, can not "
                                 "load, aborting load.");
+    EXPECT_TRUE(m_ui.notices.empty()); // an error, shown as one
     EXPECT_EQ(doc.GetWorldCount(), 0);
     EXPECT_EQ(doc.m_triggerSets.GetCount(), 0);
     EXPECT_TRUE(doc.IsSaveRefused());

@@ -132,7 +132,7 @@ TEST_F(ProfileTest, IntegersFollowAtoi) {
         {"\t5", 5},
         {"0x10", 0},
         {"-", 0},
-        {" ", 0},
+        {" ", 42}, // blanks only: the value is empty
         {"007", 7},
         {"2147483647", INT_MAX},
         {"99999999999", INT_MAX},
@@ -149,24 +149,42 @@ TEST_F(ProfileTest, IntegersFollowAtoi) {
     }
 }
 
-TEST_F(ProfileTest, StringsComeBackExactlyUpToTheBufferSize) {
+TEST_F(ProfileTest, StringsLoseSurroundingBlanksAndQuotesUpToTheBufferSize) {
     std::string longValue(5000, 'x');
     longValue[4094] = 'y';
     WriteBytes(path(), "[s]\n"
                        "spaces=  two sides  \n"
+                       "tabs=\t\tx y\t\n"
+                       "face = \"Courier New\" \n"
+                       "inside=\" kept \"\n"
+                       "twice=\"\"x\"\"\n"
+                       "open=\"abc\n"
+                       "quote=\"\n"
+                       "pair=\"\"\n"
+                       "single='x'\n"
                        "equals=a=b;c\n"
                        "empty=\n"
-                       "crlf=value\r\n"
+                       "blank=   \n"
+                       "crlf= value \r\n"
                        "long=" +
-                           longValue + "\n" + std::string("nul=ab\0cd\n", 10));
+                           longValue + "  \n" + std::string("nul=ab\0cd\n", 10));
     Profile profile(path());
     struct Case {
         const char* key;
         std::string expected;
     } cases[] = {
-        {"spaces", "  two sides  "},
+        {"spaces", "two sides"},
+        {"tabs", "x y"},
+        {"face", "Courier New"},
+        {"inside", " kept "}, // blanks inside the quotes stay
+        {"twice", "\"x\""},  // only one pair goes
+        {"open", "\"abc"},    // no pair, nothing dropped
+        {"quote", "\""},
+        {"pair", ""},
+        {"single", "'x'"},
         {"equals", "a=b;c"},
         {"empty", ""},
+        {"blank", ""},
         {"crlf", "value"},
         {"long", longValue.substr(0, Profile::MaxStringLength)},
         {"nul", "ab"},
@@ -176,6 +194,18 @@ TEST_F(ProfileTest, StringsComeBackExactlyUpToTheBufferSize) {
         EXPECT_EQ(profile.GetProfileString("s", c.key, "dflt"), c.expected) << c.key;
     EXPECT_EQ(profile.GetProfileString("s", "long", "").back(), 'y');
     EXPECT_EQ(profile.GetProfileString("s", "absent", longValue).size(), Profile::MaxStringLength);
+    // Integers are read from the same text: a quoted or blank-only value.
+    EXPECT_EQ(profile.GetProfileInt("s", "blank", 42), 42);
+    WriteBytes(path(), "[s]\nq=\"12\"\n");
+    EXPECT_EQ(Profile(path()).GetProfileInt("s", "q", 42), 12);
+}
+
+TEST_F(ProfileTest, WritingKeepsTheValueAsGiven) {
+    Profile profile(path());
+    ASSERT_TRUE(profile.WriteProfileString("s", "k", " \"a b\" "));
+    profile.Save();
+    EXPECT_EQ(ReadBytes(path()), "[s]\nk= \"a b\" \n");
+    EXPECT_EQ(Profile(path()).GetProfileString("s", "k", ""), "a b");
 }
 
 // --- writing --------------------------------------------------------------

@@ -31,12 +31,27 @@ TEST(KiloBytes, RoundsDownAndNeverOverflows) {
 TEST(AboutTexts, FollowTheBoxFormats) {
     EXPECT_EQ(MemoryText(16384), "16384 KB");
     EXPECT_EQ(MemoryText(0), "0 KB");
-    EXPECT_EQ(DiskSpaceText(DiskSpace{123456, "/home"}), "123456 KB Free on /home:");
-    EXPECT_EQ(DiskSpaceText(DiskSpace{5, "/"}), "5 KB Free on /:");
+    // The mount point stands where the drive letter stood, without its colon.
+    EXPECT_EQ(DiskSpaceText(DiskSpace{83290268, "/"}), "83,290,268 KB Free on /");
+    EXPECT_EQ(DiskSpaceText(DiskSpace{123456, "/home"}), "123,456 KB Free on /home");
+    EXPECT_EQ(DiskSpaceText(DiskSpace{5, "/mnt/c:"}), "5 KB Free on /mnt/c:");
     // Wider than 32 bits still prints in full.
     EXPECT_EQ(DiskSpaceText(DiskSpace{std::uint64_t{1} << 33, "/data"}),
-              "8589934592 KB Free on /data:");
+              "8,589,934,592 KB Free on /data");
     EXPECT_EQ(DiskSpaceText(std::nullopt), "Unavailable");
+}
+
+TEST(AboutTexts, DigitsGroupInThrees) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "0"},
+        {999, "999"},
+        {1000, "1,000"},
+        {999999, "999,999"},
+        {1000000, "1,000,000"},
+        {std::numeric_limits<std::uint64_t>::max(), "18,446,744,073,709,551,615"},
+    };
+    for (const auto& [n, text] : cases)
+        EXPECT_EQ(GroupedDigits(n), text) << n;
 }
 
 // A made-up tree: "/" on device 1, "/home" mounted from device 2, and

@@ -52,6 +52,7 @@ TEST_F(TriggerPackTest, RoundTripCarriesSetSoundsAndTimes) {
     dialogs.saveFile = root + "/combat.tpk";
     ExportTriggerPack(sets, dialogs, ui);
     EXPECT_EQ(ui.messages, Strings{"Export completed successfully"});
+    EXPECT_EQ(ui.notices, ui.messages);
     EXPECT_EQ(dialogs.asked,
               (Strings{"introduction", "set: Select a trigger set to export. 0", "save"}));
     EXPECT_EQ(SetNames(sets), (Strings{"Default", "Combat"}));
@@ -69,6 +70,8 @@ TEST_F(TriggerPackTest, RoundTripCarriesSetSoundsAndTimes) {
               (Strings{"Couldn't verify relationship of trigger ghost to extracted file " + sounds +
                            "/gone.wav",
                        "Import completed successfully, new set is named: Combat"}));
+    // The trigger left without its sound is a warning; only the end is a notice.
+    EXPECT_EQ(importUi.notices, Strings{"Import completed successfully, new set is named: Combat"});
     ASSERT_EQ(SetNames(other), (Strings{"Default", "Combat"}));
 
     const struct {

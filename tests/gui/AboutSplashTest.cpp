@@ -27,11 +27,11 @@ void AboutSplashTest::aboutShowsTheFiguresInTheirFormats() {
     CAboutDlg dlg(nullptr, dir.path());
     QCOMPARE(dlg.windowTitle(), QStringLiteral("About Tarn32"));
     QVERIFY(dlg.memoryText().contains(QRegularExpression("^[1-9][0-9]* KB$")));
-    QRegularExpression disk("^([0-9]+) KB Free on (/[^:]*):$");
+    QRegularExpression disk("^([0-9]{1,3}(,[0-9]{3})*) KB Free on (/|/.*[^:])$");
     QRegularExpressionMatch match = disk.match(dlg.diskSpaceText());
     QVERIFY2(match.hasMatch(), qPrintable(dlg.diskSpaceText()));
     // The mount point named holds the directory asked about.
-    QString mount = match.captured(2);
+    QString mount = match.captured(3);
     QString canonical = QDir(dir.path()).canonicalPath();
     QVERIFY2(mount == "/" || canonical.startsWith(mount + "/"), qPrintable(mount));
 

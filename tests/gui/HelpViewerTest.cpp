@@ -74,7 +74,8 @@ void HelpViewerTest::opensEachTopicAtItsPage() {
     QCOMPARE(viewer.browser()->source(), QUrl("qrc:/help/" + page + ".html"));
     QCOMPARE(viewer.browser()->documentTitle(), title);
     QVERIFY2(viewer.browser()->toPlainText().contains(mentions), qPrintable(mentions));
-    QVERIFY(viewer.windowTitle().endsWith(title));
+    // The window names itself once, then the page when it is not the contents.
+    QCOMPARE(viewer.windowTitle(), title == "Tarn32 Help" ? title : "Tarn32 Help - " + title);
 }
 
 void HelpViewerTest::everyLinkLeadsToAPage() {

@@ -22,6 +22,7 @@ private slots:
     void macroBoxesInTwoColumnsAndTabOrder();
     void speedWalkList_data();
     void speedWalkList();
+    void speedWalkListTabsDownTheScreen();
     void speedWalkSettings_data();
     void speedWalkSettings();
     void commandStacking_data();
@@ -129,6 +130,10 @@ void MacroSpeedWalkDlgsTest::speedWalkList_data() {
         << ""
         << "Add" << QStringList{"fill:ue|up"} << QStringList{editTitle}
         << QStringList{"n\tnorth", "s\tsouth", "u\tup"} << "";
+    QTest::newRow("add with empty key")
+        << ""
+        << "Add" << QStringList{"fill:|east", "enter"}
+        << QStringList{editTitle, "Tarn32: Error: A speedwalk needs a key"} << start << "";
     QTest::newRow("add cancelled")
         << ""
         << "Add" << QStringList{"escape"} << QStringList{editTitle} << start << "";
@@ -140,6 +145,10 @@ void MacroSpeedWalkDlgsTest::speedWalkList_data() {
         << "n\tnorth"
         << "Edit" << QStringList{"fill:S|south", "enter"} << QStringList{editTitle, taken} << start
         << "n\tnorth";
+    QTest::newRow("edit to empty key, no refill")
+        << "n\tnorth"
+        << "Edit" << QStringList{"fill:|north", "enter"}
+        << QStringList{editTitle, "Tarn32: Error: A speedwalk needs a key"} << start << "n\tnorth";
     QTest::newRow("double click edits")
         << "s\tsouth"
         << "dclick" << QStringList{"fill:d|down"} << QStringList{editTitle}
@@ -194,6 +203,33 @@ void MacroSpeedWalkDlgsTest::speedWalkList() {
     // The list edits in place: Cancel keeps what was done.
     QTest::keyClick(list, Qt::Key_Escape);
     QCOMPARE(int(set.GetCount()), int(entries.size()));
+}
+
+void MacroSpeedWalkDlgsTest::speedWalkListTabsDownTheScreen() {
+    CSpeedWalkArray set("Default");
+    RecordingUi ui;
+    CSpeedWalkListDlg dlg(nullptr, set, ui);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    auto* list = dlg.findChild<QListWidget*>();
+    list->setFocus();
+    QVERIFY(list->hasFocus());
+    QStringList order;
+    int lastY = -1;
+    bool goesDown = true;
+    for (int i = 0; i < 7; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        if (!b) {
+            order << QStringLiteral("list");
+            continue;
+        }
+        order << b->text().remove(QLatin1Char('&'));
+        goesDown = goesDown && b->y() > lastY;
+        lastY = b->y();
+    }
+    QCOMPARE(order, (QStringList{"Add", "Edit", "Delete", "Help", "OK", "Cancel", "list"}));
+    QVERIFY(goesDown);
 }
 
 void MacroSpeedWalkDlgsTest::speedWalkSettings_data() {
@@ -305,7 +341,7 @@ void MacroSpeedWalkDlgsTest::commandStacking() {
     });
     runCommandStacking(nullptr, doc, ui);
     VERIFY_SCRIPT(script);
-    QVERIFY(script.seen.front().startsWith(QStringLiteral("Dialog: ")));
+    QVERIFY(script.seen.front().startsWith(QStringLiteral("Command Stacking: ")));
     QCOMPARE(int(doc.m_stackingEnabled), docOn);
     QCOMPARE(QString::fromStdString(doc.m_stackingChar), docChar);
 }

@@ -2,6 +2,7 @@
 
 #include "editors/NameDlg.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
@@ -16,6 +17,8 @@ private slots:
     void rename_data();
     void rename();
     void templateTextBeforeAPromptIsSet();
+    void promptIsShownOnItsOwnLines_data();
+    void promptIsShownOnItsOwnLines();
 };
 
 namespace {
@@ -118,6 +121,47 @@ void NameDlgTest::templateTextBeforeAPromptIsSet() {
     dlg.setPrompt("Enter the text that will cause the trigger to be activated.");
     QCOMPARE(dlg.findChild<QLabel*>()->text(),
              QStringLiteral("Enter the text that will cause the trigger to be activated."));
+}
+
+void NameDlgTest::promptIsShownOnItsOwnLines_data() {
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<int>("lines"); // 0: longer than a line, so it wraps
+    QTest::newRow("world") << "Enter a Name for the new world" << 1;
+    QTest::newRow("trigger") << "Enter the text that will cause the trigger to be activated." << 1;
+    QTest::newRow("alias, two lines")
+        << "Enter the alias name\nThis is the text you will type to use the alias." << 2;
+    QTest::newRow("copy") << "Enter a name for the set you are copying to." << 1;
+    QTest::newRow("very long") << QString(30, QLatin1Char(' ')).replace(" ", "word ") << 0;
+}
+
+void NameDlgTest::promptIsShownOnItsOwnLines() {
+    QFETCH(QString, prompt);
+    QFETCH(int, lines);
+
+    int shownHeight = 0, shownWidth = 0, dialogWidth = 0;
+    QFontMetrics metrics(QApplication::font());
+    ModalScript script;
+    script.then([&](QWidget* w) {
+        auto* label = w->findChild<QLabel*>();
+        metrics = label->fontMetrics();
+        shownHeight = label->height();
+        shownWidth = label->width();
+        dialogWidth = w->width();
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    QWidget parent;
+    QtNamePrompts prompts(&parent);
+    prompts.askName(prompt.toStdString());
+    VERIFY_SCRIPT(script);
+    const int lineHeight = metrics.lineSpacing();
+    if (lines > 0) {
+        QVERIFY2(shownHeight < (lines + 1) * lineHeight,
+                 qPrintable(QStringLiteral("%1 px high, a line is %2").arg(shownHeight).arg(lineHeight)));
+        QVERIFY(shownWidth >= metrics.size(0, prompt).width());
+    } else {
+        QVERIFY(shownHeight >= 2 * lineHeight);
+        QVERIFY(dialogWidth < metrics.size(0, prompt).width());
+    }
 }
 
 QTEST_MAIN(NameDlgTest)

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 class OutputWndTest : public QObject {
     Q_OBJECT
@@ -77,6 +78,39 @@ private slots:
         for (const Step& s : steps) {
             out->OnVScroll(s.code, s.thumb);
             QCOMPARE(out->Offset(), s.offset);
+            QCOMPARE(bar->value(), 500 - s.offset);
+        }
+    }
+
+    void wheelScrollsTheDesktopsLinesPerNotch() {
+        addLines(100);
+        const int perNotch = QApplication::wheelScrollLines();
+        QVERIFY(perNotch > 1);
+        QScrollBar* bar = out->verticalScrollBar();
+        auto turn = [&](QWidget* target, int angle) {
+            const QPoint at = target->rect().center();
+            QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, angle),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &wheel);
+        };
+        struct Step {
+            QWidget* target;
+            int angle, offset;
+        };
+        const Step steps[] = {
+            {vp(), 120, perNotch},        // one notch away from the user: older text
+            {vp(), 240, 3 * perNotch},    // two notches at once
+            {vp(), -120, 2 * perNotch},   // back towards the newest
+            {vp(), 60, 2 * perNotch},     // half a notch waits for the other half
+            {vp(), 60, 3 * perNotch},
+            {bar, 120, 4 * perNotch},     // over the scroll bar alike
+            {vp(), -120 * 50, 0},         // stops at the newest line
+        };
+        for (const Step& s : steps) {
+            turn(s.target, s.angle);
+            QCOMPARE(out->Offset(), s.offset);
+            QCOMPARE(bar->minimum(), 0);
+            QCOMPARE(bar->maximum(), 500);
             QCOMPARE(bar->value(), 500 - s.offset);
         }
     }

@@ -99,6 +99,7 @@ private slots:
             }
             QCOMPARE(read(chosen), c.after);
             QCOMPARE(ui.messages, c.messages);
+            QCOMPARE(ui.notices, c.messages); // none of them is a fault
         }
     }
 
@@ -109,6 +110,7 @@ private slots:
         QVERIFY(!log.IsLogging());
         QCOMPARE(ui.messages,
                  std::vector<std::string>{"Error opening Log file for writing:\nFile not found."});
+        QVERIFY(ui.notices.empty());
     }
 
     void pasteSendsPiecesAndEchoes() {

@@ -32,6 +32,31 @@ check "dump gives back what build was given" $?
 cmp -s "$dir/w.mud" "$dir/w2.mud"
 check "building twice writes identical files" $?
 
+# {} is a new world list: its Default sets are filled in without repairs
+echo '{}' | "$tarnctl" build "$dir/new.mud" 2> "$dir/err"
+check "{} builds" $?
+check "{} shows no repair" "$( [ ! -s "$dir/err" ]; echo $? )"
+"$tarnctl" dump "$dir/new.mud" > "$dir/new.json"
+python3 - "$dir/new.json" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1]))
+def only_default(kind):
+    sets = d[kind]
+    assert [s["name"] for s in sets] == ["Default"], (kind, sets)
+    return sets[0]["items"]
+assert d["worlds"] == [] and d["speedWalkPrefix"] == "/w" and d["stackingChar"] == ";", d
+assert only_default("triggerSets") == [] and only_default("aliasSets") == []
+assert only_default("macroSets") == [{"key": "F%d" % i, "text": ""} for i in range(1, 11)]
+walks = only_default("speedWalkSets")
+assert [w["key"] for w in walks] == list("NSEWUD"), walks
+PY
+check "{} holds a new world list's Default sets" $?
+# a list given without its Default set is still repaired, and says so
+echo '{"aliasSets":[{"name":"Mine","items":[]}]}' | "$tarnctl" build "$dir/w3.mud" 2> "$dir/err"
+check "a list without Default builds" $?
+[ "$(cat "$dir/err")" = "Fixing internal error in data file: no default alias set." ]
+check "a list without Default is repaired aloud" $?
+
 # malformed JSON writes nothing and keeps the old file
 cp "$dir/w.mud" "$dir/keep.mud"
 echo '{"worlds":[{' | "$tarnctl" build "$dir/w.mud" 2> "$dir/err"

@@ -8,7 +8,8 @@
 
 namespace {
 const char* const kKeyTaken = "Error: That key is already defined";
-}
+const char* const kNoKey = "Error: A speedwalk needs a key";
+} // namespace
 
 SpeedWalkListEditor::SpeedWalkListEditor(CSpeedWalkArray& set, UserInterface& ui)
     : m_set(set), m_ui(ui) {}
@@ -52,8 +53,10 @@ bool SpeedWalkListEditor::keyTaken(const std::string& key, const CSpeedWalk* sel
 }
 
 bool SpeedWalkListEditor::AddEntry(const std::string& key, const std::string& text) {
-    if (key.empty())
-        return true;
+    if (key.empty()) {
+        m_ui.message(kNoKey);
+        return false;
+    }
     if (keyTaken(key, nullptr)) {
         m_ui.message(kKeyTaken);
         return false;
@@ -64,8 +67,10 @@ bool SpeedWalkListEditor::AddEntry(const std::string& key, const std::string& te
 
 bool SpeedWalkListEditor::EditEntry(CSpeedWalk& walk, const std::string& key,
                                     const std::string& text) {
-    if (key.empty())
-        return true;
+    if (key.empty()) {
+        m_ui.message(kNoKey);
+        return false;
+    }
     if (keyTaken(key, &walk)) {
         m_ui.message(kKeyTaken);
         return false;

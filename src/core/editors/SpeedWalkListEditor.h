@@ -19,9 +19,8 @@ public:
     CSpeedWalk* WalkOfEntry(const std::string& entry) const;
 
     // Each returns false when the key was refused with its message (the list
-    // is then not refilled) and true otherwise. An empty key adds or changes
-    // nothing: a speedwalk without a key could never be expanded, edited or
-    // deleted.
+    // is then not refilled) and true otherwise. An empty key is refused too:
+    // a speedwalk without a key could never be expanded, edited or deleted.
     bool AddEntry(const std::string& key, const std::string& text);
     bool EditEntry(CSpeedWalk& walk, const std::string& key, const std::string& text);
     // Asks, and on OK removes the speedwalk of that line; true when removed.

@@ -103,21 +103,19 @@ void CArchive::WriteString(std::string_view s) {
 }
 
 std::size_t CArchive::readLengthPrefix(bool& wide) {
-    // Each 0xFF 0xFFFE marker switches to 16-bit code units and is followed by
-    // another prefix; repeating it changes nothing.
-    for (;;) {
-        std::uint8_t b = ReadByte();
-        if (b < 0xFF)
-            return b;
-        std::uint16_t w = ReadWord();
-        if (w == 0xFFFE) {
-            wide = true;
-            continue;
-        }
-        if (w == 0xFFFF)
-            return ReadLong();
-        return w;
+    std::uint8_t b = ReadByte();
+    if (b < 0xFF)
+        return b;
+    std::uint16_t w = ReadWord();
+    if (w == 0xFFFE && !wide) {
+        // The marker of 16-bit code units. The prefix after it has the same
+        // three forms, but there 0xFFFE is a length like any other.
+        wide = true;
+        return readLengthPrefix(wide);
     }
+    if (w == 0xFFFF)
+        return ReadLong();
+    return w;
 }
 
 std::string CArchive::ReadString() {

@@ -80,6 +80,8 @@ private:
     [[noreturn]] void fail(int cause) const;
     void readExact(void* buffer, std::size_t n);
     std::uint32_t nextIndex();
+    // The length of a string in bytes or, after the wide marker (which sets
+    // `wide`), in 16-bit code units.
     std::size_t readLengthPrefix(bool& wide);
 
     ByteSink* m_sink = nullptr;

@@ -166,7 +166,9 @@ void CMudDoc::Serialize(CArchive& ar) {
     }
     readWorlds(ar, m_worlds);
     if (version < 2) {
-        message("Upgrading your world list to new format with multiple macro / trigger setups.");
+        if (m_env.ui)
+            m_env.ui->notice(
+                "Upgrading your world list to new format with multiple macro / trigger setups.");
         auto triggers = std::make_shared<CTriggerArray>("Default");
         m_triggerSets.Add(triggers);
         std::uint32_t count = ar.ReadCount();

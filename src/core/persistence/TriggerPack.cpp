@@ -76,7 +76,7 @@ void ExportTriggerPack(const CSetList& triggerSets, PackDialogs& dialogs, UserIn
     if (!path)
         return;
     if (FileExists(*path) && !dialogs.confirmOverwrite(*path)) {
-        ui.message("Export Canceled.");
+        ui.notice("Export Canceled.");
         return;
     }
     WriteTriggerPack(*set, *path, ui, progress);
@@ -149,7 +149,7 @@ bool WriteTriggerPack(const CSelArray& set, const std::string& packPath, UserInt
         ui.message("Export Canceled.");
         return false;
     }
-    ui.message("Export completed successfully");
+    ui.notice("Export completed successfully");
     return true;
 }
 
@@ -169,7 +169,7 @@ bool ImportTriggerPackFile(CSetList& triggerSets, const std::string& packPath,
         return false;
     set->SetName(ImportedSetName(set->GetName(), triggerSets));
     triggerSets.Add(set);
-    ui.message("Import completed successfully, new set is named: " + set->GetName());
+    ui.notice("Import completed successfully, new set is named: " + set->GetName());
     return true;
 }
 

@@ -99,9 +99,18 @@ int Profile::GetProfileInt(std::string_view section, std::string_view key, int d
 std::string Profile::GetProfileString(std::string_view section, std::string_view key,
                                       std::string_view defaultValue) const {
     std::size_t at = Find(m_lines, section, key);
-    std::string_view value =
-        at == std::string::npos ? defaultValue
-                                : std::string_view(m_lines[at].text).substr(m_lines[at].valueBegin);
+    std::string_view value = defaultValue;
+    if (at != std::string::npos) {
+        value = std::string_view(m_lines[at].text).substr(m_lines[at].valueBegin);
+        // What the old reading did to a hand-edited line: blanks around the
+        // value go, then one pair of double quotes around what is left.
+        while (!value.empty() && IsBlank(value.front()))
+            value.remove_prefix(1);
+        while (!value.empty() && IsBlank(value.back()))
+            value.remove_suffix(1);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+    }
     value = value.substr(0, value.find('\0'));
     return std::string(value.substr(0, MaxStringLength));
 }

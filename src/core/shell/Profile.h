@@ -13,9 +13,11 @@
 // compare without regard to ASCII case, the first matching section and the
 // first matching key in it win, integers are read by the rules of atoi, and
 // strings come back at most MaxStringLength characters long. A key's name is
-// trimmed of surrounding blanks; its value is every byte after the first '='
-// up to the line end (a CR before the line feed belongs to the line end), so
-// a value reads back exactly as it was written.
+// trimmed of surrounding blanks; its value is what follows the first '=' up
+// to the line end (a CR before the line feed belongs to the line end), read
+// without the blanks around it and without one pair of double quotes around
+// the rest, so that `FaceName = "Courier New"` gives Courier New. Writing
+// stores a value as given.
 //
 // Writes change the copy in memory and are remembered until Save(). Save()
 // reads the file again, applies the remembered writes to it and replaces the

@@ -77,8 +77,20 @@ std::string MemoryText(std::uint64_t kb) {
     return std::to_string(kb) + " KB";
 }
 
+std::string GroupedDigits(std::uint64_t n) {
+    std::string digits = std::to_string(n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
 std::string DiskSpaceText(const std::optional<DiskSpace>& space) {
     if (!space)
         return "Unavailable";
-    return std::to_string(space->freeKB) + " KB Free on " + space->mountPoint + ":";
+    // The colon after a drive letter would read as part of a folder name.
+    return GroupedDigits(space->freeKB) + " KB Free on " + space->mountPoint;
 }

@@ -32,6 +32,9 @@ std::string MountPointOf(const std::string& path, const DeviceQuery& deviceOf);
 
 // "%lu KB", as shown beside "Free Memory:".
 std::string MemoryText(std::uint64_t kb);
-// "%lu KB Free on %s:" with the mount point where a drive letter once stood,
-// or "Unavailable", as shown beside "Disk Space Free:".
+// A number with its digits in groups of three, "83,290,268".
+std::string GroupedDigits(std::uint64_t n);
+// "%s KB Free on %s", the kilobytes grouped and the mount point where a
+// drive letter and its colon once stood, or "Unavailable", as shown beside
+// "Disk Space Free:".
 std::string DiskSpaceText(const std::optional<DiskSpace>& space);

@@ -10,8 +10,11 @@ class UserInterface {
 public:
     virtual ~UserInterface() = default;
 
-    // An OK message box captioned "Tarn32".
+    // An OK message box captioned "Tarn32" for an error or a refusal.
     virtual void message(std::string_view text) = 0;
+    // The same box for a plain notice that nothing went wrong ("Log file
+    // closed."); a front end without such a difference shows it as a message.
+    virtual void notice(std::string_view text) { message(text); }
     // An OK / Cancel question; true when the user chose OK.
     virtual bool askOkCancel(std::string_view text) = 0;
     // Starts playing a wave file without waiting; a new sound cuts off one

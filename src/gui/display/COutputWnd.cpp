@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -50,6 +51,8 @@ COutputWnd::COutputWnd(const AppSettings& settings, UserInterface& ui, QWidget* 
         }
         bar->setSliderPosition(kScrollRange - m_offset);
     });
+    // The wheel over the bar scrolls the text like the wheel over the text.
+    bar->installEventFilter(this);
     m_font = FontFromLogFont(settings.m_font);
     measure();
     syncScrollBar();
@@ -201,7 +204,39 @@ void COutputWnd::OnVScroll(int code, int thumbPosition) {
     case Bottom: offset = 0; break;
     default: break;
     }
-    offset = std::clamp(offset, 0, max);
+    moveTo(std::clamp(offset, 0, max), rows);
+}
+
+void COutputWnd::ScrollLines(int lines) {
+    FlushScreen();
+    const int rows = VisibleRows();
+    const int max = m_buffer.LineCount() - rows;
+    if (max < 1)
+        return;
+    moveTo(std::clamp(m_offset + lines, 0, max), rows);
+}
+
+void COutputWnd::wheelEvent(QWheelEvent* event) {
+    // The bar's page is one position, which would hold a notch to one line;
+    // the desktop's lines per notch are counted here instead, keeping the
+    // 0-500 range. Fine-grained wheels add up to whole notches.
+    m_wheelAngle += event->angleDelta().y();
+    const int notches = m_wheelAngle / QWheelEvent::DefaultDeltasPerStep;
+    m_wheelAngle -= notches * QWheelEvent::DefaultDeltasPerStep;
+    if (notches != 0)
+        ScrollLines(notches * QApplication::wheelScrollLines());
+    event->accept();
+}
+
+bool COutputWnd::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == verticalScrollBar() && event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void COutputWnd::moveTo(int offset, int rows) {
     const int delta = offset - m_offset;
     if (delta != 0) {
         if (std::abs(delta) < rows)

@@ -75,6 +75,8 @@ public:
     void ResetColours();
 
     void OnVScroll(int code, int thumbPosition = 0);
+    // Moves the scroll-back by whole lines, older for positive counts.
+    void ScrollLines(int lines);
 
     // The selection in progress (empty when none).
     const TextSelection& selection() const { return m_selection; }
@@ -88,6 +90,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void measure();
@@ -99,6 +103,7 @@ private:
     void applyBackground();
     void announce();
     void paintUnicodeRun(QPainter& p, const TextRun& run, int line, int y);
+    void moveTo(int offset, int rows);
 
     const AppSettings& m_settings;
     UserInterface& m_ui;
@@ -111,6 +116,8 @@ private:
     int m_ascent = 12;
     int m_columns = 80;
     int m_offset = 0;
+
+    int m_wheelAngle = 0; // eighths of a degree not yet turned into lines
 
     TextSelection m_selection;
     bool m_selecting = false;

@@ -82,7 +82,8 @@ void CSpeedWalkSettingsDlg::accept() {
 }
 
 CCmdStackDlg::CCmdStackDlg(QWidget* parent, UserInterface& ui) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Dialog"));
+    // Named after its menu item; a placeholder title tells the user nothing.
+    setWindowTitle(QStringLiteral("Command Stacking"));
     m_check = new QCheckBox(QStringLiteral("&Enable Command Stacking"), this);
     m_charBox = new QLineEdit(this);
     m_charBox->setMaxLength(1);

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 CNameDlg::CNameDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("New"));
     m_promptLabel = new QLabel(QStringLiteral("Enter a name for your new world"), this);
@@ -33,6 +35,13 @@ CNameDlg::CNameDlg(QWidget* parent) : QDialog(parent) {
 
 void CNameDlg::setPrompt(const std::string& prompt) {
     m_promptLabel->setText(fromLatin1(prompt));
+    // A wrapping label asks for little width, so the dialog would open narrow
+    // and break even a short prompt; it is as wide as the prompt, and only a
+    // prompt wider than a long line wraps.
+    const QFontMetrics metrics = m_promptLabel->fontMetrics();
+    const int widest = metrics.averageCharWidth() * 60;
+    m_promptLabel->setMinimumWidth(
+        std::min(widest, metrics.size(Qt::TextShowMnemonic, m_promptLabel->text()).width()));
 }
 
 void CNameDlg::accept() {

@@ -74,11 +74,15 @@ CSpeedWalkListDlg::CSpeedWalkListDlg(QWidget* parent, CSpeedWalkArray& set, User
     for (auto* b : {add, edit, del})
         buttons->addWidget(b);
     buttons->addStretch();
-    for (auto* b : {help, cancel, ok})
+    for (auto* b : {help, ok, cancel})
         buttons->addWidget(b);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_list, 1);
     layout->addLayout(buttons);
+    // Tab goes down the screen, not in the order the buttons were made.
+    QWidget* order[] = {m_list, add, edit, del, help, ok, cancel};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
     refill();
 }
 

@@ -6,6 +6,7 @@
 #include "persistence/TriggerPack.h"
 #include "shell/DialogButtons.h"
 #include "shell/FileExistsDlg.h"
+#include "shell/PatternFileDialog.h"
 #include "shell/QtUserInterface.h"
 
 #include <QApplication>
@@ -24,6 +25,18 @@ QString qstr(std::string_view s) {
 
 // "Tarn Trigger Pack (*.tpk) | *.tpk||" in the form the file dialog reads.
 QString dialogFilter(const PackFileRequest&) { return QStringLiteral("Tarn Trigger Pack (*.tpk)"); }
+
+FileChoice packFileChoice(const PackFileRequest& request, QFileDialog::AcceptMode mode) {
+    FileChoice choice;
+    choice.mode = mode;
+    choice.pattern = qstr(request.initialName);
+    choice.filters = {dialogFilter(request)};
+    // The export asks its own question about a file already there, the one
+    // without Append; the dialog must not ask first.
+    if (mode == QFileDialog::AcceptSave)
+        choice.options = QFileDialog::DontConfirmOverwrite;
+    return choice;
+}
 
 QString withExtension(QString path, const PackFileRequest& request) {
     if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
@@ -73,17 +86,14 @@ std::optional<std::string> QtPackDialogs::chooseSet(std::string_view caption, co
 }
 
 std::optional<std::string> QtPackDialogs::chooseSaveFile(const PackFileRequest& request) {
-    // The export asks its own question about a file already there, the one
-    // without Append; the dialog must not ask first.
-    QString path = QFileDialog::getSaveFileName(m_parent, QString(), QString(), dialogFilter(request),
-                                                nullptr, QFileDialog::DontConfirmOverwrite);
+    QString path = ChooseFile(m_parent, packFileChoice(request, QFileDialog::AcceptSave));
     if (path.isEmpty())
         return std::nullopt;
     return toLatin1(withExtension(path, request));
 }
 
 std::optional<std::string> QtPackDialogs::chooseOpenFile(const PackFileRequest& request) {
-    QString path = QFileDialog::getOpenFileName(m_parent, QString(), QString(), dialogFilter(request));
+    QString path = ChooseFile(m_parent, packFileChoice(request, QFileDialog::AcceptOpen));
     if (path.isEmpty())
         return std::nullopt;
     return toLatin1(path);

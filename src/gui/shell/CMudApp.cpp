@@ -8,6 +8,7 @@
 #include "persistence/MudDoc.h"
 #include "shell/AboutDlg.h"
 #include "shell/CMainFrame.h"
+#include "shell/FontChoice.h"
 #include "shell/CommandLine.h"
 #include "shell/HelpViewer.h"
 #include "shell/Profile.h"
@@ -21,7 +22,6 @@
 #include "shell/WrapDlg.h"
 
 #include <QApplication>
-#include <QFontDialog>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -137,7 +137,7 @@ bool CMudApp::openWorldList() {
     const WorldListChoice choice = ChooseWorldList(
         m_worldListPath, legacy, [](const std::string& p) { return FileExists(p); });
     if (!choice.message.empty())
-        ui().message(choice.message);
+        ui().notice(choice.message); // a move or a fresh list, not a failure
 
     auto doc = makeDocument();
     const bool ok = choice.source == WorldListSource::CreateNew
@@ -308,8 +308,7 @@ void CMudApp::OnEditWorldList() {
 
 void CMudApp::OnFont() {
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, FontFromLogFont(settings().m_font), m_frame,
-                                              QString(), QFontDialog::MonospacedFonts);
+    const QFont chosen = ChooseDisplayFont(m_frame, FontFromLogFont(settings().m_font), &ok);
     if (!ok)
         return;
     settings().m_font = LogFontFromFont(chosen);

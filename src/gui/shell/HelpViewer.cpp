@@ -71,9 +71,10 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(m_browser, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QPushButton::setEnabled);
     connect(m_browser, &QTextBrowser::sourceChanged, this, [this] {
-        QString title = m_browser->documentTitle();
-        setWindowTitle(title.isEmpty() ? QStringLiteral("Tarn32 Help")
-                                       : QStringLiteral("Tarn32 Help - ") + title);
+        const QString base = QStringLiteral("Tarn32 Help");
+        const QString title = m_browser->documentTitle();
+        // The contents page bears the window's own name.
+        setWindowTitle(title.isEmpty() || title == base ? base : base + QStringLiteral(" - ") + title);
     });
 
     auto* buttons = new QHBoxLayout;

@@ -13,13 +13,24 @@ QtUserInterface::QtUserInterface(QWidget* parent) : m_parent(parent) {}
 
 QtUserInterface::~QtUserInterface() { delete m_player; }
 
+QWidget* QtUserInterface::boxParent() const {
+    // A box raised from a dialog is centred on that dialog, not on the main
+    // window behind it.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
+    return m_parent;
+}
+
 void QtUserInterface::message(std::string_view text) {
-    // Messages carry world and rule names, shown as the editors show them.
-    QMessageBox::information(m_parent, caption(), shownText(text), QMessageBox::Ok);
+    QMessageBox::warning(boxParent(), caption(), shownText(text), QMessageBox::Ok);
+}
+
+void QtUserInterface::notice(std::string_view text) {
+    QMessageBox::information(boxParent(), caption(), shownText(text), QMessageBox::Ok);
 }
 
 bool QtUserInterface::askOkCancel(std::string_view text) {
-    return QMessageBox::question(m_parent, caption(), shownText(text),
+    return QMessageBox::question(boxParent(), caption(), shownText(text),
                                  QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Ok) == QMessageBox::Ok;
 }

@@ -22,6 +22,7 @@ public:
     void setHelpHandler(std::function<void(int)> handler) { m_help = std::move(handler); }
 
     void message(std::string_view text) override;
+    void notice(std::string_view text) override;
     bool askOkCancel(std::string_view text) override;
     void playSound(const std::string& path) override;
     void beep() override;
@@ -30,6 +31,10 @@ public:
     static QString caption() { return QStringLiteral("Tarn32"); }
 
 private:
+    // The window a box belongs to: the dialog running when it was raised,
+    // else the main window.
+    QWidget* boxParent() const;
+
     QPointer<QWidget> m_parent;
     QSoundEffect* m_player = nullptr;
     std::function<void(int)> m_help;

@@ -1,6 +1,7 @@
 #include "shell/WorldFileCommands.h"
 
 #include "shell/FileExistsDlg.h"
+#include "shell/PatternFileDialog.h"
 #include "shell/QtUserInterface.h"
 
 #include <QFileDialog>
@@ -22,17 +23,15 @@ int Kib(std::uint64_t bytes) {
 WorldFileDialogs WorldFileDialogs::Desktop() {
     WorldFileDialogs d;
     d.chooseLogFile = [](QWidget* parent) {
-        QFileDialog dialog(parent);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setDefaultSuffix(QStringLiteral("log"));
-        dialog.setNameFilters(
-            {QStringLiteral("Log Files (*.log)"), QStringLiteral("All Files (*)")});
+        FileChoice choice;
+        choice.mode = QFileDialog::AcceptSave;
+        choice.caption = QStringLiteral("Log File");
+        choice.pattern = QStringLiteral("*.log");
+        choice.filters = {QStringLiteral("Log Files (*.log)"), QStringLiteral("All Files (*)")};
+        choice.defaultSuffix = QStringLiteral("log");
         // An existing file is the "File already exists" dialog's question.
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().first();
+        choice.options = QFileDialog::DontConfirmOverwrite;
+        return ChooseFile(parent, choice);
     };
     d.askExisting = [](QWidget* parent, const QString& path) {
         CFileExistsDlg dialog(parent);
@@ -56,7 +55,7 @@ WorldFileDialogs WorldFileDialogs::Desktop() {
 void RunLoggingCommand(QWidget* parent, WorldLog& log, UserInterface& ui,
                        const WorldFileDialogs& dialogs) {
     if (log.IsLogging()) {
-        ui.message(log.Stop());
+        ui.notice(log.Stop());
         return;
     }
     const QString path = dialogs.chooseLogFile(parent);
@@ -64,7 +63,11 @@ void RunLoggingCommand(QWidget* parent, WorldLog& log, UserInterface& ui,
         return;
     const auto message =
         log.Start(toLatin1(path), [&] { return dialogs.askExisting(parent, path); });
-    if (message)
+    if (!message)
+        return;
+    if (*message == LogText::Cancelled)
+        ui.notice(*message);
+    else
         ui.message(*message);
 }
 
