@@ -117,8 +117,10 @@ void HelpViewerTest::theHelpHookOpensOneViewer() {
 }
 
 // A dialog's Help button opens the viewer while the dialog runs modally: the
-// viewer takes clicks (its buttons and its scroll bar) while the dialog is
-// up, the dialog still takes its own, and the viewer outlives the dialog.
+// viewer, riding on the dialog meanwhile, works beside it (its buttons, its
+// scroll bar), the dialog still takes its own clicks, and the viewer
+// outlives the dialog, standing alone again. (Test input reaches a window a
+// modal dialog blocks, so this guards the riding, not the blocking itself.)
 void HelpViewerTest::helpFromAModalDialogIsUsableBesideIt() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<HelpViewer*>(w))

@@ -16,12 +16,12 @@
 #include <thread>
 #include <unistd.h>
 
-// A copy's progress window, whatever class it is: a visible window with a
-// progress bar.
+// A copy's progress window, whatever class it is: the shown window that a
+// progress bar belongs to.
 static QWidget* visibleProgressWindow() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->findChild<QProgressBar*>())
-            return w;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* bar = qobject_cast<QProgressBar*>(w); bar && bar->window()->isVisible())
+            return bar->window();
     return nullptr;
 }
 
