@@ -131,7 +131,7 @@ TEST(SessionCharset, AutomaticTurnsToWindows1252OnceTheServerShowsIt) {
     SessionCharset utf8(CS::Utf8);
     EXPECT_FALSE(utf8.NoteReceived("caf\xE9"));
     EXPECT_EQ(utf8.Encode("\xC3\xA9"), "\xC3\xA9");
-    // 7-bit sends the bytes it is given, as the original client did.
+    // 7-bit sends the bytes it is given, as earlier versions did.
     EXPECT_EQ(SessionCharset(CS::SevenBit).Encode("caf\xE9"), "caf\xE9");
 }
 

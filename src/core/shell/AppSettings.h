@@ -64,7 +64,7 @@ struct AppSettings {
     std::int32_t m_wordWrap = 0;      // 0: at any character; 1: at a word boundary
     std::int32_t m_indentWrapped = 0; // 0 or 1: continuation lines indented by 2 spaces
     std::int32_t m_localEcho = 0;     // 0 or 1
-    // A record built in code reads text as the original client did; the
+    // A record built in code reads text as earlier versions did; the
     // profile's default for a user who never chose is Automatic.
     CharacterSet m_characterSet = CharacterSet::SevenBit;
     std::int32_t m_showTelnet = 0;   // 0 or 1: telnet commands shown as status lines

@@ -467,7 +467,7 @@ void CMudView::OnSendCommand(const QString& command) {
         context.localEcho = echo;
         context.connected = connected;
     }
-    // 7-bit sends what the original client sent; the other sets run the
+    // 7-bit sends what earlier versions sent; the other sets run the
     // command as UTF-8 and send it in the connection's character set, echo
     // included, so that the echo reads as what went out.
     const bool sevenBit = m_charset.Mode() == CharacterSet::SevenBit;
