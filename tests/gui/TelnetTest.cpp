@@ -84,7 +84,7 @@ private slots:
 
         server->send(cmd(WONT, 1) + "\r\nWelcome!\r\n");
         QTRY_VERIFY_WITH_TIMEOUT(!view->IsInputHidden(), 5000);
-        QVERIFY(serverGot(std::string{IAC, '\xfe', 1}));
+        QTRY_VERIFY_WITH_TIMEOUT(serverGot(std::string{IAC, '\xfe', 1}), 5000);
         type("look");
         QTRY_VERIFY_WITH_TIMEOUT(serverGot("look\r\n"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(output().find("look\n") != std::string::npos, 5000);
