@@ -1,7 +1,9 @@
+#include "display/CharacterCoding.h"
 #include "display/Escape.h"
 #include "display/LineAnnouncer.h"
 #include "display/OutputBuffer.h"
 #include "display/ScrollbackText.h"
+#include "display/Selection.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +30,22 @@ struct Output {
     std::string All() const { return text.Text(0, text.Length()); }
 };
 
-// The text the store holds, built line by line from the store itself.
-std::string TextOfStore(const OutputBuffer& buffer) {
+// The text the store holds, built line by line from the store itself: in
+// 7-bit each byte as its Latin-1 character, otherwise as the display reads it.
+std::string TextOfStore(const OutputBuffer& buffer,
+                        CharacterSet charset = CharacterSet::SevenBit) {
     std::string out;
     for (int i = buffer.LineCount() - 1; i >= 0; --i) {
-        std::string line = StripEscapes(buffer.Line(i));
+        std::string line =
+            StripEscapes(buffer.Line(i), 0, std::string::npos, GrammarFor(charset));
+        if (charset == CharacterSet::SevenBit) {
+            std::string latin1;
+            for (char c : line)
+                AppendUtf8(latin1, static_cast<unsigned char>(c));
+            line = latin1;
+        } else {
+            line = DisplayTextUtf8(line, charset);
+        }
         for (char& c : line)
             if (static_cast<unsigned char>(c) < 0x20)
                 c = ' ';
@@ -45,12 +58,17 @@ std::string TextOfStore(const OutputBuffer& buffer) {
 
 // What a reader knows after applying a change to what it knew before; fails
 // the test when the change does not fit the text it claims to change.
+// The texts are UTF-8; offsets count characters.
 void Apply(std::string& known, const ScrollbackText::Change& change) {
     ASSERT_EQ(known.compare(0, change.removedAtStart.size(), change.removedAtStart), 0);
     known.erase(0, change.removedAtStart.size());
-    ASSERT_LE(static_cast<std::size_t>(change.tailFrom), known.size());
-    ASSERT_EQ(known.substr(static_cast<std::size_t>(change.tailFrom)), change.removedTail);
-    known.resize(static_cast<std::size_t>(change.tailFrom));
+    ASSERT_LE(change.tailFrom, ScrollbackText::CharacterCount(known));
+    std::size_t tail = 0;
+    for (int n = 0; n < change.tailFrom; ++n)
+        for (++tail; tail < known.size() && (static_cast<unsigned char>(known[tail]) & 0xC0) == 0x80;)
+            ++tail;
+    ASSERT_EQ(known.substr(tail), change.removedTail);
+    known.resize(tail);
     known += change.inserted;
 }
 
@@ -58,21 +76,32 @@ TEST(ScrollbackTextTest, AReaderApplyingEveryChangeKeepsTheStoresTextThroughAFul
     // Random blocks: lines cut anywhere, colour sequences, erases, tabs,
     // CR LF split between blocks, long lines that wrap, and local output that
     // continues an unfinished line; synced at random moments, as frames fall.
+    // Outside 7-bit, wide characters, combining marks, bytes that are not
+    // UTF-8 and 256-colour sequences join them, and changes of an
+    // unfinished line can part inside a character.
     std::mt19937 rng(18);
-    const std::vector<std::string> pieces = {
+    const std::vector<std::string> ascii = {
         "You see a troll.", "\x1b[1;31m", "\x1b[0m", "\r\n", "\n", "\r", "\t", "\x1b[2K",
         "\x1b[1K", "> ", "\x1b[2J", "word ", "averyveryverylongwordwithoutspaces",
         "\x1b", "x",  "It is raining. "};
-    for (int mode = 0; mode < 4; ++mode) {
+    std::vector<std::string> unicode = ascii;
+    for (const char* p : {"h\xC3\xA9llo ", "\xE4\xBD\xA0\xE5\xA5\xBD", "e\xCC\x81",
+                          "\xD0\x9F\xD1\x80\xD0\xB8 ", "\xE9", "\xC3", "\x1b[38;5;214m",
+                          "\x1b[38;2;255;136;0m", "\xF0\x9F\x99\x82"})
+        unicode.push_back(p);
+    for (int mode = 0; mode < 8; ++mode) {
+        const CharacterSet charset = mode & 4 ? CharacterSet::Automatic : CharacterSet::SevenBit;
+        const std::vector<std::string>& pieces = mode & 4 ? unicode : ascii;
         Output out;
         out.settings.wordWrap = mode & 1;
         out.settings.indentWrapped = mode & 2;
         out.settings.wrapToScreen = true;
         out.settings.screenColumns = 30;
+        out.settings.charset = charset;
         out.Add("before the reader looked\n");
-        out.text.Start(out.buffer);
+        out.text.Start(out.buffer, charset);
         std::string known = out.All();
-        ASSERT_EQ(known, TextOfStore(out.buffer));
+        ASSERT_EQ(known, TextOfStore(out.buffer, charset));
         for (int block = 0; block < 1500; ++block) {
             std::string text;
             const int n = std::uniform_int_distribution<int>(1, 8)(rng);
@@ -83,8 +112,10 @@ TEST(ScrollbackTextTest, AReaderApplyingEveryChangeKeepsTheStoresTextThroughAFul
                 out.buffer.EndLine();
             if (std::uniform_int_distribution<int>(0, 3)(rng) == 0) {
                 Apply(known, out.text.Sync(out.buffer));
-                ASSERT_EQ(known, TextOfStore(out.buffer)) << "mode " << mode << " block " << block;
+                ASSERT_EQ(known, TextOfStore(out.buffer, charset))
+                    << "mode " << mode << " block " << block;
                 ASSERT_EQ(out.All(), known);
+                ASSERT_EQ(out.text.Length(), ScrollbackText::CharacterCount(known));
             }
         }
         EXPECT_EQ(out.buffer.LineCount(), OutputBuffer::kMaxLines);
@@ -291,6 +322,121 @@ TEST(ScrollbackTextTest, WordsRunFromOneWordStartToTheNext) {
     EXPECT_EQ(out.text.WordAt(out.text.Length()), (TextRange{32, 32}));
 }
 
+TEST(ScrollbackTextTest, ServerTextReadsAsTheWindowShowsItInEachCharacterSet) {
+    struct Case {
+        const char* name;
+        CharacterSet charset;
+        std::string stored, read;
+    };
+    const std::vector<Case> cases = {
+        {"7-bit: 8-bit bytes dropped, as shown", CharacterSet::SevenBit,
+         "caf\xE9 \x1b[1;31mred\x1b[0m", "caf red"},
+        {"automatic: UTF-8, and a stray byte as Windows-1252", CharacterSet::Automatic,
+         "h\xC3\xA9 caf\xE9 \x93q\x94", "h\xC3\xA9 caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D"},
+        {"UTF-8: a stray byte is a replacement character", CharacterSet::Utf8, "caf\xE9",
+         "caf\xEF\xBF\xBD"},
+        {"Windows-1252: UTF-8 bytes are two characters", CharacterSet::Windows1252, "\xC3\xA9",
+         "\xC3\x83\xC2\xA9"},
+        {"256-colour, 24-bit and OSC sequences are not text", CharacterSet::Automatic,
+         "\x1b[38;5;214mo\x1b[48;2;1;2;3mk\x1b]0;title\x07!\x1b[?25l", "ok!"},
+        {"C1 controls are not shown", CharacterSet::Utf8, "a\xC2\x85" "b", "ab"},
+    };
+    for (const Case& c : cases) {
+        Output out;
+        out.settings.charset = c.charset;
+        out.Add(c.stored + "\n");
+        out.text.Start(out.buffer, c.charset);
+        EXPECT_EQ(out.All(), c.read + "\n") << c.name;
+        EXPECT_EQ(out.text.Length(), ScrollbackText::CharacterCount(c.read) + 1) << c.name;
+    }
+}
+
+TEST(ScrollbackTextTest, WideCharactersAndCombiningMarksMapToTheirGridColumns) {
+    // a, two wide characters, e with a combining acute, z:
+    // characters 0-5 stand at columns 0, 1, 3, 5, 6, 6.
+    Output out;
+    out.settings.charset = CharacterSet::Utf8;
+    out.Add("a\xE4\xBD\xA0\xE5\xA5\xBD" "e\xCC\x81z\n");
+    out.text.Start(out.buffer, CharacterSet::Utf8);
+    ASSERT_EQ(out.text.Length(), 7);
+    EXPECT_EQ(out.text.At(1), U'\u4F60');
+    EXPECT_EQ(out.text.At(4), U'\u0301');
+    const std::vector<int> columns = {0, 1, 3, 5, 6, 6, 7};
+    for (int offset = 0; offset < 7; ++offset)
+        EXPECT_EQ(out.text.PointOf(offset), (TextPoint{columns[offset], 0})) << offset;
+    // A column names the first character that starts there or after it.
+    const std::vector<std::pair<int, int>> offsetOfColumn = {
+        {0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 3}, {5, 3}, {6, 4}, {7, 6}, {40, 6}};
+    for (const auto& [column, offset] : offsetOfColumn)
+        EXPECT_EQ(out.text.OffsetOf({column, 0}), offset) << "column " << column;
+    const TextRange r = out.text.SelectionRange({{5, 0}, {7, 0}});
+    EXPECT_EQ(out.text.Text(r.start, r.end), "e\xCC\x81z");
+}
+
+TEST(ScrollbackTextTest, SelectionsReadAsTheClipboardCopiesThem) {
+    // Mixed scripts wrapped at 17 columns: every selection's range in the
+    // text holds what the clipboard gets, line ends aside.
+    Output out;
+    out.settings.charset = CharacterSet::Automatic;
+    out.settings.wrapToScreen = true;
+    out.settings.screenColumns = 17;
+    out.settings.wordWrap = true;
+    const std::vector<std::string> lines = {
+        "h\xC3\xA9llo w\xC3\xB6rld \xE2\x80\x94 \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE2\x9C\x93 "
+        "\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xBD\xA0",
+        "\x1b[38;5;214mcaf\xE9\x1b[0m na\xCC\x88ive \xE4\xBD\xA0x\xE5\xA5\xBDy",
+        "plain ascii text that wraps",
+    };
+    for (int i = 0; i < 20; ++i)
+        out.Add(lines[static_cast<std::size_t>(i) % lines.size()] + "\r\n");
+    out.Add("HP> \xE4\xBD\xA0");
+    out.text.Start(out.buffer, CharacterSet::Automatic);
+    std::mt19937 rng(16);
+    const int count = out.buffer.LineCount();
+    for (int i = 0; i < 400; ++i) {
+        auto point = [&] {
+            return TextPoint{std::uniform_int_distribution<int>(-1, 19)(rng),
+                             std::uniform_int_distribution<int>(0, count - 1)(rng)};
+        };
+        const TextSelection selection{point(), point()};
+        std::string clipboard = SelectionText(out.buffer, selection, CharacterSet::Automatic);
+        for (std::size_t at; (at = clipboard.find("\r\n")) != std::string::npos;)
+            clipboard.erase(at, 1);
+        const TextRange r = out.text.SelectionRange(selection);
+        ASSERT_EQ(out.text.Text(r.start, r.end), clipboard)
+            << "from " << selection.start.column << "," << selection.start.line << " to "
+            << selection.end.column << "," << selection.end.line;
+    }
+}
+
+TEST(ScrollbackTextTest, WordsOfOtherScriptsAndARewriteInsideACharacter) {
+    Output out;
+    out.settings.charset = CharacterSet::Utf8;
+    // "Привет, мир! 你好"
+    out.Add("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBC\xD0\xB8\xD1\x80! "
+            "\xE4\xBD\xA0\xE5\xA5\xBD\n");
+    out.text.Start(out.buffer, CharacterSet::Utf8);
+    const std::vector<std::pair<int, std::string>> words = {
+        {0, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, "},
+        {8, "\xD0\xBC\xD0\xB8\xD1\x80! "},
+        {13, "\xE4\xBD\xA0\xE5\xA5\xBD\n"},
+    };
+    for (const auto& [offset, word] : words) {
+        const TextRange r = out.text.WordAt(offset);
+        EXPECT_EQ(out.text.Text(r.start, r.end), word) << offset;
+    }
+
+    // An unfinished "a\u00E9" erased and rewritten as "a\u00E8": the UTF-8
+    // forms share a byte, the texts only the "a".
+    out.Add("a\xC3\xA9");
+    out.text.Sync(out.buffer);
+    out.Add("\x1b[2Ka\xC3\xA8\n");
+    const ScrollbackText::Change change = out.text.Sync(out.buffer);
+    EXPECT_EQ(change.tailFrom, 17); // after the first line and the "a"
+    EXPECT_EQ(change.removedTail, "\xC3\xA9");
+    EXPECT_EQ(change.inserted, "\xC3\xA8\n");
+}
+
 // Frames as the window makes them: blocks with their source, then one
 // announcement per frame.
 struct Block {
@@ -361,6 +507,15 @@ TEST(LineAnnouncerTest, WhatEachFrameReads) {
             ++frame;
         }
     }
+}
+
+TEST(LineAnnouncerTest, OffsetsCountCharactersNotBytes) {
+    Output out;
+    out.settings.charset = CharacterSet::Utf8;
+    out.text.Start(out.buffer, CharacterSet::Utf8);
+    EXPECT_EQ(RunFrame(out, {{"h\xC3\xA9llo\n"}}, false, 0), (Pieces{{0, "h\xC3\xA9llo\n"}}));
+    EXPECT_EQ(RunFrame(out, {{"look\n", true}, {"w\xC3\xB6rld\n"}}, false, 10),
+              (Pieces{{11, "w\xC3\xB6rld\n"}}));
 }
 
 TEST(LineAnnouncerTest, OffsetsOfAFullStoreAreThoseAfterTheOldLinesLeft) {

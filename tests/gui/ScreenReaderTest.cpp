@@ -151,6 +151,37 @@ private slots:
         QCOMPARE(text->offsetAtPoint(vp->mapToGlobal(QPoint(-5, -5))), -1);
     }
 
+    void textIsReadInTheSessionCharacterSetAndPlacedByColumns() {
+        host->s.m_characterSet = CharacterSet::Automatic;
+        view->OnCharacterSetChanged();
+        outputInterface(); // a reader looks
+        // UTF-8 with a wide pair at its end, then a Windows-1252 byte.
+        const QString phrase = QString::fromUtf8(
+            "h\xC3\xA9llo w\xC3\xB6rld \xE2\x80\x94 \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 "
+            "\xE2\x9C\x93 \xE4\xBD\xA0\xE5\xA5\xBD");
+        out()->AddText(phrase.toStdString() + "\x1b[38;5;214m!\x1b[0m\r\ncaf\xE9\r\n");
+        out()->FlushScreen();
+        const QString expected = phrase + QStringLiteral("!\ncaf\u00E9\n");
+        QCOMPARE(allText(), expected);
+        QCOMPARE(outputText()->characterCount(), static_cast<int>(expected.size()));
+        const QList<Captured> list = inserted(out());
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list[0].text, expected);
+
+        // The second wide character stands in columns 25 and 26, not at its
+        // offset (24) nor its byte place.
+        const int wide = static_cast<int>(phrase.size()) - 1;
+        QWidget* vp = out()->viewport();
+        const QRect rect = outputText()->characterRect(wide);
+        QCOMPARE(vp->mapFromGlobal(rect.topLeft()).x(), 25 * out()->CharWidth());
+        QCOMPARE(outputText()->offsetAtPoint(rect.topLeft() + QPoint(1, 1)), wide);
+
+        // Another character set shows the same bytes anew, and so reads them.
+        host->s.m_characterSet = CharacterSet::Windows1252;
+        view->OnCharacterSetChanged();
+        QVERIFY(allText().startsWith(QString::fromUtf8("h\xC3\x83\xC2\xA9llo")));
+    }
+
     void scrollingToTextBringsItsLineIntoView() {
         for (int i = 0; i < 200; ++i)
             out()->AddText("line " + std::to_string(i) + "\n");

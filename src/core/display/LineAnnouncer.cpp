@@ -45,7 +45,7 @@ std::vector<LineAnnouncer::Piece> LineAnnouncer::Frame(const ScrollbackText& tex
                 pieces.push_back({offset, in.substr(from, to - from)});
         }
         joining = read;
-        offset += static_cast<int>(to - from);
+        offset += ScrollbackText::CharacterCount(std::string_view(in).substr(from, to - from));
         from = to;
     }
     m_echo.clear();

@@ -22,8 +22,8 @@ public:
     static constexpr std::int64_t kRepeatMs = 1000;
 
     struct Piece {
-        int offset = 0; // where the text starts in the output's text
-        std::string text;
+        int offset = 0;   // where the text starts in the output's text, in characters
+        std::string text; // UTF-8
         bool operator==(const Piece&) const = default;
     };
 

@@ -1,10 +1,13 @@
 #pragma once
 
 // The scroll-back as one plain text, for assistive technology: the stored
-// lines, oldest first, without their colour sequences, each complete line
-// followed by '\n' (the incomplete newest line has none yet). Offsets count
-// characters of that text; one stored character is one character here, so
-// a column of the output grid is a character index within its line.
+// lines, oldest first, without their escape sequences, each complete line
+// followed by '\n' (the incomplete newest line has none yet). The text is
+// what the window shows, read in the session's character set and held as
+// UTF-8; offsets count characters (code points), as the accessibility bus
+// counts them. In 7-bit every stored byte is one character and one column;
+// in the other sets a character takes its display width on the grid, so a
+// wide character is two columns and a combining mark none.
 //
 // The text is a mirror that catches up with the store when asked (Sync), once
 // per painted frame, so that what a reader is told about (the changes Sync
@@ -15,15 +18,18 @@
 //
 // For the output window:
 //     text.Added(result);           after every OutputBuffer::AddText
-//     text.Start(buffer);           when a reader first looks (no change)
+//     text.Start(buffer, charset);  when a reader first looks, and again
+//                                   when the character set changes (no change)
 //     Change c = text.Sync(buffer); once per frame while started
 
 #include "display/OutputBuffer.h"
 #include "display/Selection.h"
+#include "shell/AppSettings.h"
 
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 
 struct TextRange {
     int start = 0;
@@ -35,7 +41,8 @@ class ScrollbackText {
 public:
     using Serial = std::uint64_t;
 
-    // What one Sync changed, in the order a reader has to apply it: the
+    // What one Sync changed, in the order a reader has to apply it (texts in
+    // UTF-8, offsets in characters): the
     // oldest lines left from offset 0, then (at tailFrom, an offset in the
     // text after that removal) `removedTail` was replaced by `inserted`.
     // Text only grows at the end; a tail is removed only when the newest,
@@ -74,17 +81,18 @@ public:
     Serial NewestSerial() const { return m_newestSerial; }
 
     bool IsStarted() const { return m_started; }
-    // Mirrors the store as it is, reporting nothing.
-    void Start(const OutputBuffer& buffer);
+    // Mirrors the store as it is, read in `charset`, reporting nothing.
+    void Start(const OutputBuffer& buffer, CharacterSet charset = CharacterSet::SevenBit);
+    CharacterSet Charset() const { return m_charset; }
     // Catches up with the store.
     Change Sync(const OutputBuffer& buffer);
 
     int Length() const { return static_cast<int>(m_end - m_base); }
     int LineCount() const { return static_cast<int>(m_lines.size()); }
-    // The characters from start to end, both clamped to the text.
+    // The characters from start to end, both clamped to the text, in UTF-8.
     std::string Text(int start, int end) const;
-    // The character at an offset inside the text.
-    char At(int offset) const;
+    // The character at an offset inside the text (0 outside it).
+    char32_t At(int offset) const;
 
     // The mirrored lines' serials: FirstSerial() to FirstSerial() + LineCount() - 1.
     Serial FirstSerial() const { return m_firstSerial; }
@@ -126,19 +134,35 @@ public:
     int Caret() const { return m_caret; }
     void SetCaret(int offset);
 
+    // Characters in some UTF-8 text.
+    static int CharacterCount(std::string_view utf8);
+
 private:
-    // Text of store line `index`: without escape sequences, and with the
-    // control characters that the store keeps visible (a lone ESC) as spaces,
-    // plus a line end when the line is complete.
-    static std::string LineFromStore(const OutputBuffer& buffer, int index);
+    struct Line {
+        std::string text; // UTF-8, with the line end when complete
+        int length = 0;   // characters
+        bool Ended() const { return !text.empty() && text.back() == '\n'; }
+        bool Ascii() const { return static_cast<int>(text.size()) == length; }
+    };
+
+    // Text of store line `index` as the window shows it: without escape
+    // sequences, and with the control characters that the store keeps
+    // visible (a lone ESC) as spaces, plus a line end when the line is
+    // complete.
+    Line LineFromStore(const OutputBuffer& buffer, int index) const;
+    void Push(Line line);
     std::size_t IndexAt(int offset) const;
+    // Grid columns and characters within one line.
+    int ColumnOf(const Line& line, int character) const;
+    int CharacterOf(const Line& line, int column) const;
     bool IsWordStart(int offset) const;
     bool IsWordCharacter(int offset) const;
 
     Serial m_newestSerial = 0;
     bool m_started = false;
     Serial m_firstSerial = 1;
-    std::deque<std::string> m_lines;
+    CharacterSet m_charset = CharacterSet::SevenBit;
+    std::deque<Line> m_lines;
     // Start of each line counted from the beginning of the run, so that old
     // lines leaving move no number; the text's offset 0 is m_base.
     std::deque<std::int64_t> m_starts;

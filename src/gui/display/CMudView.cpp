@@ -441,7 +441,7 @@ void CMudView::OnCharacterSetChanged() {
     if (mode != m_charset.Mode())
         m_charset.SetMode(mode);
     m_socket->SetCharacterSet(mode);
-    m_output->viewport()->update();
+    m_output->OnCharacterSetChanged();
 }
 
 QString CMudView::CommandFromBytes(const std::string& bytes) const {

@@ -122,7 +122,7 @@ void COutputWnd::AddText(std::string_view text) {
     // A reader that is already listening hears this text, so the mirror has
     // to hold what stood before it.
     if (!m_text.IsStarted() && QAccessible::isActive())
-        m_text.Start(m_buffer);
+        m_text.Start(m_buffer, m_settings.m_characterSet);
     ts.charset = m_settings.m_characterSet;
     const AddTextResult r = m_buffer.AddText(text, ts);
     const ScrollbackText::Touched touched = m_text.Added(r);
@@ -493,9 +493,17 @@ void COutputWnd::copySelection() {
                            : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
+void COutputWnd::OnCharacterSetChanged() {
+    // Every line reads anew in the other set; the reader finds the new text
+    // when it looks, and nothing already read is read out again.
+    if (m_text.IsStarted() && m_text.Charset() != m_settings.m_characterSet)
+        m_text.Start(m_buffer, m_settings.m_characterSet);
+    viewport()->update();
+}
+
 ScrollbackText& COutputWnd::accessibleText() {
-    if (!m_text.IsStarted())
-        m_text.Start(m_buffer);
+    if (!m_text.IsStarted() || m_text.Charset() != m_settings.m_characterSet)
+        m_text.Start(m_buffer, m_settings.m_characterSet);
     return m_text;
 }
 
@@ -503,6 +511,11 @@ void COutputWnd::announce() {
     m_textChanged = false;
     if (!m_text.IsStarted())
         return;
+    if (m_text.Charset() != m_settings.m_characterSet) {
+        // A change nobody announced: as OnCharacterSetChanged.
+        m_text.Start(m_buffer, m_settings.m_characterSet);
+        return;
+    }
     const ScrollbackText::Change change = m_text.Sync(m_buffer);
     const auto pieces = m_announcer.Frame(m_text, change, m_settings.m_screenReader != 0,
                                           m_clock.elapsed());

@@ -66,6 +66,8 @@ public:
     // first time a reader looks; it catches up once per painted frame, when
     // what came is announced.
     ScrollbackText& accessibleText();
+    // The user chose another character set: repaint, and read the lines anew.
+    void OnCharacterSetChanged();
     // Where a place of the grid lies on the screen, in viewport coordinates.
     QRect CellRect(TextPoint point) const;
     // Scrolls as little as needed to show a line (counted from the newest).

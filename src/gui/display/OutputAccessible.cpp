@@ -8,11 +8,9 @@
 
 namespace {
 
-// The store holds one byte per grid cell, and the window paints each byte
-// as the Latin-1 character; the reader gets the same characters, so offsets
-// stay one per byte.
-QString Characters(const std::string& bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+// The mirror holds the text as shown, in UTF-8.
+QString Characters(const std::string& utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 std::function<void(QAccessibleEvent*)>& Sink() {
