@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
 #   1. the normal build and the whole CTest suite,
-#   2. the whole suite again, built with AddressSanitizer and
-#      UndefinedBehaviorSanitizer (TARN_ASAN_GUI=0 leaves out the widget
-#      tests: core, tool and whole-program checks only),
+#   2. the core, tool and whole-program checks again, built with
+#      AddressSanitizer and UndefinedBehaviorSanitizer; TARN_ASAN_GUI=1 adds
+#      the widget tests (they add a third to this stage's time, and the whole-program
+#      checks already run the client itself under the sanitizers),
 #   3. a short run of every fuzzer (FUZZ_SECONDS each, default 12: about a minute in all).
 # usage: scripts/test.sh [--quick]   (--quick: stage 1 only)
 set -euo pipefail
@@ -25,7 +26,7 @@ echo "== Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 asan=${TARN_ASAN_DIR:-$root/build-asan}
 targets=()
 skip=()
-if [ "${TARN_ASAN_GUI:-1}" = "0" ]; then
+if [ "${TARN_ASAN_GUI:-0}" = "0" ]; then
   targets=(--target core_tests tarnctl tarn32 app_icons)
   skip=(-E '^gui_')
 fi
