@@ -194,21 +194,39 @@ KEYSYMS = {"Return": 0xFF0D, "Up": 0xFF52, "Escape": 0xFF1B, "Tab": 0xFF09}
 MODIFIERS = {"Alt": 64, "Control": 37, "Shift": 50}
 
 
+def settle(seconds):
+    """Waits as a screen reader does: serving the bus's events meanwhile."""
+    end = time.monotonic() + seconds
+    while True:
+        pump()
+        left = end - time.monotonic()
+        if left <= 0:
+            return
+        time.sleep(min(0.02, left))
+
+
 def key(name, modifiers=()):
-    """Presses a key with modifiers, as the desktop's keyboard would."""
+    """Presses a key with modifiers, as a player's hands would: the modifier
+    a moment before the key. (With a listener on the bus, Qt's bridge holds
+    each key event until the registry has seen it, but a menu's mnemonic
+    fires at once; a modifier pressed in the same instant as the key then
+    arrives after the menu opened, and Alt closes it again.)"""
     from gi.repository import Atspi
     for m in modifiers:
         Atspi.generate_keyboard_event(MODIFIERS[m], None, Atspi.KeySynthType.PRESS)
+    if modifiers:
+        settle(0.25)
     Atspi.generate_keyboard_event(KEYSYMS.get(name, ord(name[0])), None, Atspi.KeySynthType.SYM)
+    settle(0.05)
     for m in reversed(modifiers):
         Atspi.generate_keyboard_event(MODIFIERS[m], None, Atspi.KeySynthType.RELEASE)
-    time.sleep(0.05)
+    settle(0.05)
 
 
 def type_text(text):
     from gi.repository import Atspi
     Atspi.generate_keyboard_event(0, text, Atspi.KeySynthType.STRING)
-    time.sleep(0.05)
+    settle(0.05)
 
 
 # --- the checks ----------------------------------------------------------------
@@ -268,15 +286,16 @@ def open_from_menu(app, menu_key, item_key, title, what, timeout):
     slow to open gets the keys again, a bounded number of times."""
     for _attempt in range(3):
         key(menu_key, ("Alt",))
-        time.sleep(2.0)
+        settle(2.0)
         key(item_key)
         try:
             return wait_for(f"the {what}", lambda: find_dialog(app, title), timeout)
         except Failure:
+            print(f"note the {what} did not open; the keys again")
             key("Escape")
-            time.sleep(0.5)
+            settle(0.5)
             key("Escape")
-            time.sleep(0.5)
+            settle(0.5)
     windows = [describe(app.getChildAtIndex(i)) for i in range(app.childCount)]
     raise Failure(f"the {what} did not open from the keyboard; windows: {windows}")
 
