@@ -9,7 +9,8 @@ and then does what a blind player does, through the bus and the keyboard
 alone:
   - reads the output's text and finds a line the server sent, and reviews
     it line by line;
-  - hears the next line as it arrives (the text-inserted event);
+  - hears the next line as it arrives (the text-inserted event), and reads
+    a line of UTF-8 text whole;
   - finds the command line focused, named after the world, editable; types a
     command and recalls it from the history;
   - opens the world list and the trigger editor from the keyboard, finds
@@ -375,6 +376,23 @@ def main():
             print("ok   the next line came as a text-inserted event of the output")
         except Failure as e:
             failures.append(str(e) + f"; events seen: {events.inserted[-5:]}")
+            print(f"FAIL {e}")
+
+        # Text in UTF-8 reads as the window shows it (the character set is
+        # Automatic when the profile names none).
+        phrase = "h\u00e9llo w\u00f6rld \u2014 \u041f\u0440\u0438\u0432\u0435\u0442 \u2713 \u4f60\u597d"
+        server.conn.sendall(("\x1b[38;5;214m" + phrase + "\x1b[0m\r\n").encode("utf-8"))
+        try:
+            wait_for("the UTF-8 line in the output's text",
+                     lambda: phrase + "\n" in text.getText(0, -1), t)
+            whole = text.getText(0, -1)
+            at = whole.index(phrase)
+            line, start, _ = text.getTextAtOffset(at + 2, pyatspi.TEXT_BOUNDARY_LINE_START)
+            if line != phrase + "\n" or start != at:
+                raise Failure(f"the UTF-8 line at an offset reads {line!r} from {start}, not {at}")
+            print("ok   a UTF-8 line reads whole, at character offsets")
+        except Failure as e:
+            failures.append(str(e))
             print(f"FAIL {e}")
 
         # The command line: editable text, named after the world, focused.
