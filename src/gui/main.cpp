@@ -62,5 +62,7 @@ int main(int argc, char* argv[]) {
     app.installShutdownHandlers();
     if (!app.InitInstance())
         return 1;
+    if (app.ShutdownRequested())
+        return 0;
     return QApplication::exec();
 }

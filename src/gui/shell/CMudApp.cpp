@@ -22,6 +22,7 @@
 #include "shell/WrapDlg.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -97,10 +98,15 @@ bool CMudApp::InitInstance() {
     m_profile = std::make_unique<Profile>(profilePath);
     if (auto error = m_appSettings.LoadSettings(*m_profile))
         ui().message(FileErrorMessage(error->m_cause, profilePath));
+    if (m_shutdownRequested)
+        return true;
     m_frame->LoadBarState(*m_profile);
     m_worldListLine = m_profile->GetProfileInt(kWorldListSection, kWorldListSelected, 0);
 
-    if (!openWorldList() || !m_doc) {
+    const bool opened = openWorldList() && m_doc;
+    if (m_shutdownRequested)
+        return true;
+    if (!opened) {
         ui().message(WorldListCreateError(m_worldListPath));
         m_saved = true; // nothing to save: the settings stay as they were
         return false;
@@ -110,6 +116,7 @@ bool CMudApp::InitInstance() {
     m_doc->SetPathName(m_worldListPath);
     m_frame->show();
     handleCommandLine();
+    m_started = !m_shutdownRequested;
     return true;
 }
 
@@ -257,6 +264,24 @@ void CMudApp::ExitInstance() {
 }
 
 void CMudApp::Shutdown() {
+    if (!m_started) {
+        // Start-up has not finished, and its messages run event loops of
+        // their own, where the main loop's end would not reach: close them,
+        // and let start-up stop there. Nothing is the user's yet, and what
+        // is half loaded (bars, settings) must not be written back.
+        m_shutdownRequested = true;
+        m_saved = true;
+        for (int i = 0; i < 16; ++i) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                break;
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
+        return;
+    }
     ExitInstance();
     if (m_frame)
         m_frame->close();

@@ -47,8 +47,12 @@ public:
     explicit CMudApp(Options options);
     ~CMudApp() override;
 
-    // Start-up; false when the program must end.
+    // Start-up; false when the program must end. A shutdown asked for during
+    // start-up (while one of its messages is up) ends it early: see
+    // ShutdownRequested.
     bool InitInstance();
+    // The program was asked to end before its main loop ran.
+    bool ShutdownRequested() const { return m_shutdownRequested; }
     // Saves the world list and the settings, once, however the end came.
     void ExitInstance();
     // SIGTERM, SIGINT, SIGHUP and the session's end close the client the
@@ -125,4 +129,6 @@ private:
     int m_worldListLine = 0;
     bool m_saved = false;
     bool m_exiting = false;
+    bool m_started = false;
+    bool m_shutdownRequested = false;
 };
