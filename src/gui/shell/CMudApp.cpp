@@ -58,6 +58,9 @@ CMudApp::CMudApp(Options options)
 
 CMudApp::~CMudApp() {
     ExitInstance();
+    // However start-up ended, the windows now go with the frame, and their
+    // notices must not reach a frame half destroyed.
+    m_exiting = true;
     if (m_frame) {
         // Views tell the application when they go; let them go first.
         delete m_frame.data();
@@ -271,6 +274,7 @@ void CMudApp::Shutdown() {
         // is half loaded (bars, settings) must not be written back.
         m_shutdownRequested = true;
         m_saved = true;
+        m_exiting = true;
         for (int i = 0; i < 16; ++i) {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal)
