@@ -20,6 +20,18 @@ std::size_t ByteOf(std::string_view text, int n) {
     return pos;
 }
 
+// Steps over the character at `pos` of valid UTF-8 text, adding the columns
+// it takes.
+std::size_t StepColumns(std::string_view text, std::size_t pos, int& column) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+        ++column;
+        return pos + 1;
+    }
+    const std::size_t n = std::max<std::size_t>(1, Utf8SequenceLength(text.substr(pos)));
+    column += CharWidth(DecodeUtf8(text.substr(pos, n)));
+    return pos + n;
+}
+
 char32_t CodeAt(std::string_view text, std::size_t pos) {
     const std::size_t n = std::max<std::size_t>(1, Utf8SequenceLength(text.substr(pos)));
     return n == 1 ? static_cast<unsigned char>(text[pos]) : DecodeUtf8(text.substr(pos, n));
@@ -274,12 +286,8 @@ int ScrollbackText::ColumnOf(const Line& line, int character) const {
         return character;
     int column = 0;
     const std::string_view text = line.text;
-    for (std::size_t pos = 0; character > 0 && pos < text.size(); --character) {
-        const auto b = static_cast<unsigned char>(text[pos]);
-        const std::size_t n = b < 0x80 ? 1 : std::max<std::size_t>(1, Utf8SequenceLength(text.substr(pos)));
-        column += b < 0x80 ? 1 : CharWidth(DecodeUtf8(text.substr(pos, n)));
-        pos += n;
-    }
+    for (std::size_t pos = 0; character > 0 && pos < text.size(); --character)
+        pos = StepColumns(text, pos, column);
     return column;
 }
 
@@ -293,12 +301,8 @@ int ScrollbackText::CharacterOf(const Line& line, int column) const {
     int at = 0;
     int columnHere = 0;
     const std::string_view text = line.text;
-    for (std::size_t pos = 0; at < textLength && columnHere < column; ++at) {
-        const auto b = static_cast<unsigned char>(text[pos]);
-        const std::size_t n = b < 0x80 ? 1 : std::max<std::size_t>(1, Utf8SequenceLength(text.substr(pos)));
-        columnHere += b < 0x80 ? 1 : CharWidth(DecodeUtf8(text.substr(pos, n)));
-        pos += n;
-    }
+    for (std::size_t pos = 0; at < textLength && columnHere < column; ++at)
+        pos = StepColumns(text, pos, columnHere);
     return at;
 }
 

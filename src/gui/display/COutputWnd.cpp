@@ -493,29 +493,32 @@ void COutputWnd::copySelection() {
                            : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-void COutputWnd::OnCharacterSetChanged() {
+bool COutputWnd::followCharset() {
     // Every line reads anew in the other set; the reader finds the new text
     // when it looks, and nothing already read is read out again.
-    if (m_text.IsStarted() && m_text.Charset() != m_settings.m_characterSet)
-        m_text.Start(m_buffer, m_settings.m_characterSet);
+    if (!m_text.IsStarted() || m_text.Charset() == m_settings.m_characterSet)
+        return false;
+    m_text.Start(m_buffer, m_settings.m_characterSet);
+    return true;
+}
+
+void COutputWnd::OnCharacterSetChanged() {
+    followCharset();
     viewport()->update();
 }
 
 ScrollbackText& COutputWnd::accessibleText() {
-    if (!m_text.IsStarted() || m_text.Charset() != m_settings.m_characterSet)
+    if (!m_text.IsStarted())
         m_text.Start(m_buffer, m_settings.m_characterSet);
+    else
+        followCharset();
     return m_text;
 }
 
 void COutputWnd::announce() {
     m_textChanged = false;
-    if (!m_text.IsStarted())
+    if (!m_text.IsStarted() || followCharset())
         return;
-    if (m_text.Charset() != m_settings.m_characterSet) {
-        // A change nobody announced: as OnCharacterSetChanged.
-        m_text.Start(m_buffer, m_settings.m_characterSet);
-        return;
-    }
     const ScrollbackText::Change change = m_text.Sync(m_buffer);
     const auto pieces = m_announcer.Frame(m_text, change, m_settings.m_screenReader != 0,
                                           m_clock.elapsed());

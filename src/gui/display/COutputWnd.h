@@ -104,6 +104,8 @@ private:
     void copySelection();
     void applyBackground();
     void announce();
+    // Starts the mirror over when the character set changed; true if it did.
+    bool followCharset();
     void paintUnicodeRun(QPainter& p, const TextRun& run, int line, int y);
     void moveTo(int offset, int rows);
 
