@@ -1,13 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $TARN_BUILD_DIR).
+# Configures and builds into build/ (or $TARN_BUILD_DIR). Further arguments
+# go to cmake's configure step (for example -DTARN_BUILD_BENCH=OFF).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TARN_BUILD_DIR:-$root/build}
-launcher=()
-# A compiler cache, where one is installed, makes rebuilds in several
-# checkouts cheap; the build is the same without it.
-if command -v ccache >/dev/null 2>&1; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
+source "$root/scripts/generator.sh"
+cmake -S "$root" -B "$build" $(generator_args "$build") -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 cmake --build "$build" -j"$(nproc)"

@@ -2,19 +2,32 @@
 # Builds the libFuzzer targets with clang and runs each for SECONDS (default
 # 10). Seeds come from fuzz/corpus/<target>/; new finds are kept in
 # build-fuzz/corpus/<target>/, crashes in build-fuzz/crashes/.
-# usage: scripts/fuzz.sh [SECONDS] [TARGET...]
+# usage: scripts/fuzz.sh [--build-only | --run-only] [SECONDS] [TARGET...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+step=all
+case "${1:-}" in
+  --build-only) step=build; shift ;;
+  --run-only) step=run; shift ;;
+esac
 seconds=${1:-10}
 shift || true
 build=${TARN_FUZZ_DIR:-$root/build-fuzz}
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DTARN_FUZZ=ON -DTARN_BUILD_GUI=OFF \
-  -DTARN_BUILD_TESTS=OFF -DTARN_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for f in "$root"/fuzz/*_fuzz.cpp; do targets+=("$(basename "$f" .cpp)"); done
 fi
+
+if [ "$step" != run ]; then
+  source "$root/scripts/generator.sh"
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" $(generator_args "$build") -DTARN_FUZZ=ON \
+    -DTARN_BUILD_GUI=OFF -DTARN_BUILD_TESTS=OFF -DTARN_BUILD_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # Only the fuzzers: nothing else of this build is run.
+  cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
+fi
+[ "$step" = build ] && exit 0
+
 mkdir -p "$build/crashes"
 status=0
 for t in "${targets[@]}"; do

@@ -26,9 +26,6 @@
 
 #include <memory>
 
-#ifndef TARNCTL_PATH
-#error "the flow tests need the path of the built tarnctl"
-#endif
 
 // Runs a menu command as a click on its item would: only while it is enabled.
 inline void runCommand(CMainFrame* frame, Command id) {
@@ -101,9 +98,16 @@ struct ToolRun {
 };
 
 inline ToolRun runTarnctl(const QStringList& arguments, const QByteArray& input = {}) {
-    QProcess p;
-    p.start(QStringLiteral(TARNCTL_PATH), arguments);
+    // CTest names the built tarnctl in the environment (a path compiled in
+    // would differ in every checkout and defeat the compiler cache).
+    const QString tool = qEnvironmentVariable("TARNCTL");
     ToolRun run;
+    if (tool.isEmpty()) {
+        run.err = "TARNCTL does not name the built tarnctl";
+        return run;
+    }
+    QProcess p;
+    p.start(tool, arguments);
     if (!p.waitForStarted(10000)) {
         run.err = "tarnctl did not start: " + p.errorString().toUtf8();
         return run;

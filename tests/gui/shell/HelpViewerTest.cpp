@@ -1,0 +1,175 @@
+#include "WidgetTest.h"
+#include "shell/HelpViewer.h"
+#include "shell/QtUserInterface.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextBrowser>
+
+class HelpViewerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void opensEachTopicAtItsPage_data();
+    void opensEachTopicAtItsPage();
+    void everyLinkLeadsToAPage();
+    void theHelpHookOpensOneViewer();
+    void helpFromAModalDialogIsUsableBesideIt();
+};
+
+void HelpViewerTest::opensEachTopicAtItsPage_data() {
+    QTest::addColumn<int>("topic");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("mentions");
+    QTest::newRow("contents") << 0 << "contents"
+                              << "Tarn32 Help"
+                              << "Getting started";
+    QTest::newRow("world list") << 4 << "worlds"
+                                << "The world list"
+                                << "Text to output upon connect";
+    QTest::newRow("triggers") << 5 << "triggers"
+                              << "Triggers"
+                              << "%1";
+    QTest::newRow("aliases") << 9 << "aliases"
+                             << "Aliases"
+                             << "Alias Translation";
+    QTest::newRow("macros") << 10 << "macros"
+                            << "Macros"
+                            << "F10";
+    QTest::newRow("stacking") << 15 << "stacking"
+                              << "Command stacking"
+                              << "look;say hi";
+    QTest::newRow("speedwalk") << 16 << "speedwalk"
+                               << "Speedwalks"
+                               << "#3nss2euw";
+    QTest::newRow("new format") << 20 << "newformat"
+                                << "The world list file format"
+                                << "Default";
+    QTest::newRow("trigger packs") << 21 << "triggerpacks"
+                                   << "Trigger packs"
+                                   << ".tpk";
+    QTest::newRow("unknown topic") << 77 << "contents"
+                                   << "Tarn32 Help"
+                                   << "Getting started";
+    QTest::newRow("negative topic") << -1 << "contents"
+                                    << "Tarn32 Help"
+                                    << "Getting started";
+}
+
+void HelpViewerTest::opensEachTopicAtItsPage() {
+    QFETCH(int, topic);
+    QFETCH(QString, page);
+    QFETCH(QString, title);
+    QFETCH(QString, mentions);
+    HelpViewer viewer;
+    // Start somewhere else, so that a topic that failed to load is seen.
+    viewer.showTopic(topic == HelpViewer::Macros ? HelpViewer::Aliases : HelpViewer::Macros);
+    viewer.showTopic(topic);
+    QCOMPARE(viewer.browser()->source(), QUrl("qrc:/help/" + page + ".html"));
+    QCOMPARE(viewer.browser()->documentTitle(), title);
+    QVERIFY2(viewer.browser()->toPlainText().contains(mentions), qPrintable(mentions));
+    // The window names itself once, then the page when it is not the contents.
+    QCOMPARE(viewer.windowTitle(), title == "Tarn32 Help" ? title : "Tarn32 Help - " + title);
+}
+
+void HelpViewerTest::everyLinkLeadsToAPage() {
+    HelpViewer viewer; // loads the resources
+    const int topics[] = {0, 4, 5, 9, 10, 15, 16, 20, 21};
+    QRegularExpression link("href=\"([^\"]+)\"");
+    for (int topic : topics) {
+        QFile file(":" + HelpViewer::topicUrl(topic).path());
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        QString html = QString::fromUtf8(file.readAll());
+        auto it = link.globalMatch(html);
+        while (it.hasNext()) {
+            QString target = it.next().captured(1);
+            QVERIFY2(QFile::exists(":/help/" + target),
+                     qPrintable(file.fileName() + " -> " + target));
+        }
+    }
+}
+
+void HelpViewerTest::theHelpHookOpensOneViewer() {
+    QtUserInterface ui;
+    ui.setHelpHandler([](int topic) { showHelp(topic); });
+    ui.showHelp(HelpViewer::Triggers);
+    HelpViewer* first = showHelp(HelpViewer::Triggers);
+    QVERIFY(first && first->isVisible());
+    QCOMPARE(first->browser()->source(), HelpViewer::topicUrl(HelpViewer::Triggers));
+    ui.showHelp(HelpViewer::Speedwalk);
+    QCOMPARE(showHelp(HelpViewer::Speedwalk), first);
+    QCOMPARE(first->browser()->source(), HelpViewer::topicUrl(HelpViewer::Speedwalk));
+    QVERIFY(!first->testAttribute(Qt::WA_QuitOnClose));
+    // Closed, it is gone; the next request opens a new one.
+    first->close();
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    HelpViewer* second = showHelp(HelpViewer::Contents);
+    QVERIFY(second);
+    QCOMPARE(second->browser()->source(), HelpViewer::topicUrl(HelpViewer::Contents));
+    second->close();
+}
+
+// A dialog's Help button opens the viewer while the dialog runs modally: the
+// viewer, riding on the dialog meanwhile, works beside it (its buttons, its
+// scroll bar), the dialog still takes its own clicks, and the viewer
+// outlives the dialog, standing alone again. (Test input reaches a window a
+// modal dialog blocks, so this guards the riding, not the blocking itself.)
+void HelpViewerTest::helpFromAModalDialogIsUsableBesideIt() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<HelpViewer*>(w))
+            w->close();
+    auto dialog = std::make_unique<QDialog>();
+    auto* help = new QPushButton(QStringLiteral("&Help"), dialog.get());
+    auto* ok = new QPushButton(QStringLiteral("OK"), dialog.get());
+    ok->move(0, 40);
+    connect(help, &QPushButton::clicked, [] { showHelp(HelpViewer::Triggers); });
+    connect(ok, &QPushButton::clicked, dialog.get(), &QDialog::accept);
+
+    QPointer<HelpViewer> viewer;
+    QUrl afterClick;
+    int scrolledFrom = -1, scrolledTo = -1;
+    QTimer::singleShot(0, dialog.get(), [&] {
+        QTest::mouseClick(help, Qt::LeftButton);
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* v = qobject_cast<HelpViewer*>(w))
+                viewer = v;
+        if (!viewer || !QTest::qWaitForWindowExposed(viewer)) {
+            dialog->reject();
+            return;
+        }
+        viewer->resize(360, 200); // short enough that the page scrolls
+        QTest::qWait(50);
+        // A page down through the scroll bar, as a click below its handle.
+        QScrollBar* bar = viewer->browser()->verticalScrollBar();
+        scrolledFrom = bar->value();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(bar->width() / 2, bar->height() - 4));
+        scrolledTo = bar->value();
+        for (auto* b : viewer->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("&Contents"))
+                QTest::mouseClick(b, Qt::LeftButton);
+        afterClick = viewer->browser()->source();
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    QCOMPARE(dialog->exec(), int(QDialog::Accepted));
+    dialog.reset();
+    QVERIFY(viewer);
+    QVERIFY(scrolledTo > scrolledFrom);
+    QCOMPARE(afterClick, HelpViewer::topicUrl(HelpViewer::Contents));
+    // The dialog has gone; the help stays, standing alone.
+    QVERIFY(viewer->isVisible());
+    QVERIFY(viewer->isWindow());
+    QCOMPARE(viewer->parentWidget(), nullptr);
+    viewer->close();
+}
+
+TARN_WIDGET_TEST(HelpViewerTest)
+#include "HelpViewerTest.moc"
