@@ -10,7 +10,7 @@
 // One benchmark iteration fires the whole set over one block.
 
 #include "model/TriggerSetMatcher.h"
-#include "shell/UserInterface.h"
+#include "base/UserInterface.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 #include "connection/StoreOutput.h"
 #include "connection/TextOutput.h"
 #include "model/Trigger.h"
-#include "shell/UserInterface.h"
+#include "base/UserInterface.h"
 
 #include <benchmark/benchmark.h>
 

@@ -18,7 +18,7 @@
 #include "persistence/MudDoc.h"
 #include "shell/CMainFrame.h"
 #include "shell/CMudApp.h"
-#include "shell/UserInterface.h"
+#include "base/UserInterface.h"
 
 #include <QApplication>
 #include <QInputDevice>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/AppSettings.h"
+#include "base/AppSettings.h"
 
 #include <nlohmann/json.hpp>
 

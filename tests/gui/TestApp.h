@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/CMudApp.h"
-#include "shell/UserInterface.h"
+#include "base/UserInterface.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

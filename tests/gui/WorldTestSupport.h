@@ -10,7 +10,7 @@
 #include "display/Escape.h"
 #include "display/WorldHost.h"
 #include "persistence/MudDoc.h"
-#include "shell/AppSettings.h"
+#include "base/AppSettings.h"
 
 #include <QTcpServer>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "connection/TerminalCaps.h"
 
-#include "shell/AppSettings.h"
+#include "base/AppSettings.h"
 
 TerminalCaps TerminalCapsFor(const AppSettings& settings) {
     TerminalCaps caps;

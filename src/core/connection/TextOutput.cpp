@@ -2,7 +2,7 @@
 
 #include "connection/TextBuffer.h"
 #include "persistence/FileError.h"
-#include "shell/UserInterface.h"
+#include "base/UserInterface.h"
 
 #include <cstdarg>
 

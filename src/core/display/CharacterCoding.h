@@ -1,7 +1,7 @@
 #pragma once
 
 #include "display/Escape.h"
-#include "shell/AppSettings.h"
+#include "base/AppSettings.h"
 
 #include <cstddef>
 #include <string>

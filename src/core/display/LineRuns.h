@@ -1,7 +1,7 @@
 #pragma once
 
 #include "display/Colours.h"
-#include "shell/AppSettings.h"
+#include "base/AppSettings.h"
 
 #include <string_view>
 

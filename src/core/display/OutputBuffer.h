@@ -37,7 +37,7 @@
 // Selection columns count plain characters as runs do; StripEscapes
 // (display/Escape.h) turns a stored line into clipboard text.
 
-#include "shell/AppSettings.h"
+#include "base/AppSettings.h"
 
 #include <cstddef>
 #include <memory>

@@ -24,7 +24,7 @@
 
 #include "display/OutputBuffer.h"
 #include "display/Selection.h"
-#include "shell/AppSettings.h"
+#include "base/AppSettings.h"
 
 #include <cstdint>
 #include <deque>

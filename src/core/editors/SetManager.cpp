@@ -5,7 +5,7 @@
 #include "model/Rules.h"
 #include "model/SetList.h"
 #include "model/World.h"
-#include "shell/UserInterface.h"
+#include "base/UserInterface.h"
 
 SetManager::SetManager(CSetList& sets, SetKind kind, std::vector<std::shared_ptr<CWorld>>* worlds,
                        UserInterface& ui, NamePrompts& prompts)

@@ -2,7 +2,7 @@
 
 #include "editors/EditorText.h"
 #include "model/Rules.h"
-#include "shell/UserInterface.h"
+#include "base/UserInterface.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 #include "editors/NamePrompts.h"
 #include "model/Trigger.h"
 #include "persistence/File.h"
-#include "shell/UserInterface.h"
+#include "base/UserInterface.h"
 
 #include <memory>
 

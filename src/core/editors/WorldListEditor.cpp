@@ -3,7 +3,7 @@
 #include "editors/EditorText.h"
 #include "editors/NamePrompts.h"
 #include "persistence/MudDoc.h"
-#include "shell/UserInterface.h"
+#include "base/UserInterface.h"
 
 #include <algorithm>
 

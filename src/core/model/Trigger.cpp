@@ -2,7 +2,7 @@
 
 #include "persistence/Archive.h"
 #include "persistence/File.h"
-#include "shell/UserInterface.h"
+#include "base/UserInterface.h"
 
 #include <array>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "persistence/Archive.h"
 #include "persistence/File.h"
 #include "persistence/FileError.h"
-#include "shell/UserInterface.h"
+#include "base/UserInterface.h"
 
 #include <cerrno>
 #include <optional>

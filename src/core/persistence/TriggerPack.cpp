@@ -7,7 +7,7 @@
 #include "persistence/File.h"
 #include "persistence/FileError.h"
 #include "persistence/PackDialogs.h"
-#include "shell/UserInterface.h"
+#include "base/UserInterface.h"
 
 #include <unistd.h>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "persistence/FileError.h"
-#include "shell/AppSettings.h"
+#include "base/AppSettings.h"
 
 #include <cstdint>
 #include <optional>

@@ -14,7 +14,7 @@
 #include "display/WorldHost.h"
 #include "display/WorldLayout.h"
 #include "persistence/MudDoc.h"
-#include "shell/AppSettings.h"
+#include "base/AppSettings.h"
 #include "shell/QtUserInterface.h"
 #include "shell/WindowTitle.h"
 

@@ -7,7 +7,7 @@
 #include "display/OutputBuffer.h"
 #include "display/ScrollbackText.h"
 #include "display/Selection.h"
-#include "shell/AppSettings.h"
+#include "base/AppSettings.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>

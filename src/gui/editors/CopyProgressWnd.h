@@ -1,7 +1,7 @@
 #pragma once
 
 #include "persistence/SoundRecord.h"
-#include "shell/UserInterface.h"
+#include "base/UserInterface.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
