@@ -90,9 +90,9 @@ const StreamCase kStreams[] = {
      Bytes{IAC, DO, 1, IAC, DONT, 1}, {Kind::HideInput, Kind::ShowInput}},
     {"go-ahead suppression accepted both ways", Bytes{IAC, WILL, 3, IAC, DO, 3},
      "", Bytes{IAC, DO, 3, IAC, WILL, 3}, {}},
-    {"unknown offers refused once", Bytes{IAC, WILL, 91, IAC, WILL, 91, IAC, DO, 39, IAC, DO, 39,
-                                          IAC, DO, 1},
-     "", Bytes{IAC, DONT, 91, IAC, WONT, 39, IAC, WONT, 1}, {}},
+    {"unknown offers refused each time they are made",
+     Bytes{IAC, WILL, 91, IAC, WILL, 91, IAC, DO, 39, IAC, DO, 39, IAC, DO, 1},
+     "", Bytes{IAC, DONT, 91, IAC, DONT, 91, IAC, WONT, 39, IAC, WONT, 39, IAC, WONT, 1}, {}},
     {"repeated accepted offer answered once", Bytes{IAC, WILL, 3, IAC, WILL, 3, IAC, WILL, 3},
      "", Bytes{IAC, DO, 3}, {}},
     {"WONT of an option never on is not answered", Bytes{IAC, WONT, 1, IAC, DONT, 24}, "", "", {}},
@@ -193,13 +193,18 @@ TEST(TelnetLayer, PiecesKeepToTheRoomAndEndAtEvents) {
     EXPECT_FALSE(layer.HasPending());
 }
 
-TEST(TelnetLayer, FloodsAndFlappingGetNoReplyStorm) {
+TEST(TelnetLayer, EveryRefusalIsSentAndFlappingGetsNoReplyStorm) {
     TelnetLayer layer;
-    std::string offers, flaps;
-    for (int i = 0; i < 10000; ++i)
+    std::string offers, flaps, refusals;
+    for (int i = 0; i < 10000; ++i) {
         offers += std::string(Bytes{IAC, WILL, 201, IAC, WILL, 3, IAC, NOP});
+        refusals += std::string(Bytes{IAC, DONT, 201});
+    }
+    // An offer refused is refused again each time it is made; an offer
+    // taken is not answered again while nothing changes.
     Outcome o = Drive(layer, {offers});
-    EXPECT_EQ(Hex(o.replies), Hex(Bytes{IAC, DONT, 201, IAC, DO, 3}));
+    EXPECT_EQ(Hex(o.replies.substr(0, 6)), Hex(Bytes{IAC, DONT, 201, IAC, DO, 3}));
+    EXPECT_EQ(o.replies.substr(0, 3) + o.replies.substr(6), refusals);
     EXPECT_TRUE(o.text.empty());
     for (int i = 0; i < 1000; ++i)
         flaps += std::string(Bytes{IAC, WILL, 1, IAC, WONT, 1});
