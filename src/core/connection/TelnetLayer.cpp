@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 using namespace Telnet;
 using Side = TelnetOptions::Side;
@@ -55,6 +56,10 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
             return false;
     }
     return true;
+}
+
+bool IsUtf8Name(std::string_view name) {
+    return EqualsNoCase(name, "UTF-8") || EqualsNoCase(name, "UTF8");
 }
 
 } // namespace
@@ -325,15 +330,17 @@ void TelnetLayer::subnegotiation(TelnetPiece& piece) {
             std::string_view rest = std::string_view(payload).substr(1);
             if (rest.starts_with("[TTABLE]"))
                 rest.remove_prefix(std::min<std::size_t>(rest.size(), 9));
-            bool utf8 = false;
+            // The answer names the entry in the server's own spelling: a
+            // server may compare it byte for byte with what it offered.
+            std::optional<std::string_view> utf8;
             if (!rest.empty()) {
                 const char sep = rest[0];
                 rest.remove_prefix(1);
                 for (;;) {
                     const std::size_t end = rest.find(sep);
                     const std::string_view name = rest.substr(0, end);
-                    if (EqualsNoCase(name, "UTF-8") || EqualsNoCase(name, "UTF8"))
-                        utf8 = true;
+                    if (!utf8 && IsUtf8Name(name))
+                        utf8 = name;
                     if (end == std::string_view::npos)
                         break;
                     rest.remove_prefix(end + 1);
@@ -341,7 +348,8 @@ void TelnetLayer::subnegotiation(TelnetPiece& piece) {
             }
             if (utf8 && m_caps.utf8) {
                 m_charset = "UTF-8";
-                replySub(piece, Option::Charset, "\x02UTF-8");
+                replySub(piece, Option::Charset, "\x02" + std::string(*utf8));
+                event(piece, TelnetEvent::Kind::Charset, m_charset);
             } else {
                 replySub(piece, Option::Charset, "\x03");
             }

@@ -19,9 +19,12 @@ struct TelnetEvent {
         ShowInput, // the server stopped echoing
         Status,    // a status line to show (diagnostics, dropped data)
         Broken,    // a status line, and the connection cannot go on
+        Charset,   // a character set was agreed: commands go out in it
     };
     Kind kind;
-    std::string text; // Status and Broken: the line, ending in a line feed
+    // Status and Broken: the line, ending in a line feed; Charset: the
+    // set's name ("UTF-8").
+    std::string text;
 
     bool operator==(const TelnetEvent&) const = default;
 };

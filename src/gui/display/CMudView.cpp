@@ -407,6 +407,10 @@ void CMudView::onTelnetEvents(const std::vector<TelnetEvent>& events) {
             break;
         case TelnetEvent::Kind::HideInput: hidden = true; break;
         case TelnetEvent::Kind::ShowInput: hidden = false; break;
+        case TelnetEvent::Kind::Charset:
+            if (e.text == "UTF-8")
+                m_charset.AgreeUtf8();
+            break;
         case TelnetEvent::Kind::Status:
         case TelnetEvent::Kind::Broken:
             if (!m_output->buffer().IsNewestLineComplete())

@@ -140,6 +140,25 @@ private slots:
         QVERIFY(output().find("<100hp> \nA rat arrives.\n") != std::string::npos);
     }
 
+    // Commands go out as UTF-8 for the whole connection once the server has
+    // agreed to it, whatever stray bytes it sends later.
+    void agreedUtf8HoldsAfterStrayBytes() {
+        host->s.m_characterSet = CharacterSet::Automatic;
+        connectView();
+        server->send(cmd(WILL, 42) + std::string{IAC, SB, 42, 1} + ";UTF-8" + std::string{IAC, SE});
+        QTRY_VERIFY_WITH_TIMEOUT(serverGot(std::string{IAC, SB, 42, 2} + "UTF-8" +
+                                           std::string{IAC, SE}),
+                                 5000);
+        server->send("The caf\xe9 is closed.\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(output().find("is closed.") != std::string::npos, 5000);
+        // Key presses carrying the character: key clicks know ASCII only.
+        for (const QChar c : QStringLiteral("say \u00e9"))
+            QTest::sendKeyEvent(QTest::Click, view->input(), Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+        QTest::keyClick(view->input(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(serverGot("say \xc3\xa9\r\n"), 5000);
+    }
+
     void compressedTextReadsAsPlainAndDamageEndsTheLink() {
         auto* set = host->doc.FindTriggerSet("Default");
         set->Add(std::make_shared<CTrigger>("* tells you *", "reply %1"));
