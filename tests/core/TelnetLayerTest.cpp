@@ -366,7 +366,7 @@ TEST(TelnetOptions, RequestsFollowTheQMethod) {
     EXPECT_EQ(Hex(sent), Hex(Bytes{WILL, 8}));
 }
 
-TEST(TelnetLineEncoder, EndsLinesInCrLfAndDoublesIac) {
+TEST(TelnetLineEncoder, EndsLinesInCrLfBareCrInCrNulAndDoublesIac) {
     struct Case {
         std::vector<std::string> texts;
         std::string wire;
@@ -379,6 +379,11 @@ TEST(TelnetLineEncoder, EndsLinesInCrLfAndDoublesIac) {
         {{"a\r", "\nb\n"}, "a\r\nb\r\n"},
         {{"north\nnorth\n\n"}, "north\r\nnorth\r\n\r\n"},
         {{"no line end"}, "no line end"},
+        // A carriage return without a line feed is followed by a NUL.
+        {{"a\rb\n"}, std::string("a\r\0b\r\n", 6)},
+        {{"a\r", "b\n"}, std::string("a\r\0b\r\n", 6)},
+        {{"\r\r\n"}, std::string("\r\0\r\n", 4)},
+        {{"one\rtwo\r"}, std::string("one\r\0two\r", 9)},
     };
     for (const Case& c : cases) {
         TelnetLineEncoder encoder;

@@ -401,6 +401,8 @@ std::string TelnetLineEncoder::Encode(std::string_view text) {
     out.reserve(text.size() + text.size() / 8 + 2);
     for (char c : text) {
         const auto b = static_cast<unsigned char>(c);
+        if (m_lastCr && b != '\n')
+            out += '\0';
         if (b == '\n' && !m_lastCr)
             out += '\r';
         out += c;

@@ -134,7 +134,9 @@ private:
 int MttsBits(const TerminalCaps& caps);
 
 // Lines on their way to a server that speaks telnet: every line feed not
-// already behind a carriage return gets one, and 0xFF is doubled.
+// already behind a carriage return gets one, a carriage return not followed
+// by a line feed gets a NUL (RFC 854), and 0xFF is doubled. The texts are one
+// stream: a carriage return that ends one text is completed by the next.
 class TelnetLineEncoder {
 public:
     std::string Encode(std::string_view text);
