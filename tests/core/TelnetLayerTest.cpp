@@ -73,9 +73,39 @@ void PrintTo(const StreamCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+const std::string kStartCompression = Bytes{IAC, WILL, 86, IAC, SB, 86, IAC, SE};
+
 std::string Mccp2Stream() {
     const std::string inner = Bytes{"hi ", IAC, WILL, 1, "there", IAC, IAC, "!"};
-    return std::string(Bytes{IAC, WILL, 86, IAC, SB, 86, IAC, SE}) + Deflate(inner) + "after";
+    return kStartCompression + Deflate(inner) + "after";
+}
+
+// A second start of compression inside the compressed text, which the end
+// of the stream follows in the same piece of input.
+std::string RestartInsideCompression() {
+    return kStartCompression + Deflate(std::string(Bytes{"one ", IAC, SB, 86, IAC, SE, "two "})) +
+           "three";
+}
+
+// Lines deflated one by one with a sync flush, as a server sends them, with
+// the stream left open.
+std::string SyncFlushed(const std::vector<std::string>& lines) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit(&z, 6), Z_OK);
+    std::string out;
+    for (const std::string& line : lines) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(line.data()));
+        z.avail_in = static_cast<uInt>(line.size());
+        do {
+            char buf[4096];
+            z.next_out = reinterpret_cast<Bytef*>(buf);
+            z.avail_out = sizeof buf;
+            deflate(&z, Z_SYNC_FLUSH);
+            out.append(buf, sizeof buf - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return out;
 }
 
 const StreamCase kStreams[] = {
@@ -138,6 +168,8 @@ const StreamCase kStreams[] = {
     {"client-side end of record refused", Bytes{IAC, DO, 25}, "", Bytes{IAC, WONT, 25}, {}},
     {"compressed text reads as plain", Mccp2Stream(), "hi there\xff!after",
      Bytes{IAC, DO, 86, IAC, DO, 1}, {Kind::HideInput}},
+    {"a start of compression inside compressed text is ignored", RestartInsideCompression(),
+     "one two three", Bytes{IAC, DO, 86}, {}},
     {"compression without agreement is ignored", Bytes{IAC, SB, 86, IAC, SE, "plain"}, "plain",
      "", {}},
     {"command inside a subnegotiation ends it",
@@ -278,6 +310,23 @@ TEST(TelnetLayer, DecompressionBombIsTakenInBoundedPieces) {
     EXPECT_EQ(total, plain.size());
     EXPECT_GE(pulls, plain.size() / 32717);
     EXPECT_FALSE(layer.Compressing());
+}
+
+// Three lines in one read, each flushed, then bytes that are no zlib at all:
+// the lines are text, then the connection breaks, wherever the reads are cut.
+TEST(TelnetLayer, TextInflatedBeforeTheDamageIsKept) {
+    const std::string stream = kStartCompression +
+                               SyncFlushed({"one\r\n", "two\r\n", "three\r\n"}) +
+                               std::string(6, '\xff');
+    for (std::size_t cut = 0; cut < stream.size(); ++cut) {
+        TelnetLayer layer;
+        const Outcome o = cut == 0 ? Drive(layer, {stream})
+                                   : Drive(layer, {stream.substr(0, cut), stream.substr(cut)});
+        ASSERT_EQ(o.text, "one\r\ntwo\r\nthree\r\n") << "cut at " << cut;
+        ASSERT_EQ(o.events, std::vector<Kind>{Kind::Broken}) << "cut at " << cut;
+        ASSERT_EQ(o.lines.back().rfind("%%% The server's compressed text is damaged (", 0), 0u);
+        ASSERT_TRUE(layer.Broken());
+    }
 }
 
 TEST(TelnetLayer, DamagedCompressedTextBreaksTheConnectionOnce) {

@@ -85,7 +85,8 @@ bool TelnetLayer::ServerEchoes() const {
 }
 
 void TelnetLayer::Feed(std::string_view bytes) {
-    if (m_broken)
+    // Behind a damaged compressed stretch nothing can be read any more.
+    if (m_broken || !m_damage.empty())
         return;
     if (m_rawPos == m_raw.size()) {
         m_raw.clear();
@@ -97,8 +98,8 @@ void TelnetLayer::Feed(std::string_view bytes) {
 bool TelnetLayer::HasPending() const {
     if (m_broken)
         return false;
-    return m_rawPos < m_raw.size() || m_inflatedPos < m_inflated.size() ||
-           (m_inflater && m_inflater->HasPendingOutput());
+    return m_rawPos < m_raw.size() || m_inflatedPos < m_inflated.size() || m_inflateEnded ||
+           !m_damage.empty() || (m_inflater && m_inflater->HasPendingOutput());
 }
 
 std::string TelnetLayer::TakeReplies() {
@@ -124,8 +125,19 @@ TelnetPiece TelnetLayer::Pull(std::size_t room) {
         if (m_inflatedPos < m_inflated.size()) {
             source = &m_inflated;
             pos = &m_inflatedPos;
+        } else if (!m_damage.empty()) {
+            breakOnDamage(piece);
+            break;
+        } else if (m_inflateEnded) {
+            // Everything the stream gave is parsed; what follows it is
+            // plain again.
+            m_inflater.reset();
+            m_inflateEnded = false;
+            if (m_showNegotiation)
+                event(piece, TelnetEvent::Kind::Status, "%%% << end of compressed text\n");
+            continue;
         } else if (m_inflater) {
-            if (!inflateMore(piece))
+            if (!inflateMore())
                 break;
             continue;
         } else if (m_rawPos < m_raw.size()) {
@@ -174,7 +186,7 @@ TelnetPiece TelnetLayer::Pull(std::size_t room) {
     return piece;
 }
 
-bool TelnetLayer::inflateMore(TelnetPiece& piece) {
+bool TelnetLayer::inflateMore() {
     if (m_rawPos >= m_raw.size() && !m_inflater->HasPendingOutput())
         return false;
     std::size_t used = 0;
@@ -183,23 +195,28 @@ bool TelnetLayer::inflateMore(TelnetPiece& piece) {
     m_inflatedPos = 0;
     m_rawPos += used;
     if (r == Inflater::Result::Error) {
-        m_broken = true;
+        // What was inflated before the damage is good text and is shown;
+        // nothing after it can be read.
+        m_damage = m_inflater->Message().empty() ? "invalid data" : m_inflater->Message();
         m_raw.clear();
         m_rawPos = 0;
-        m_inflated.clear();
-        event(piece, TelnetEvent::Kind::Broken,
-              "%%% The server's compressed text is damaged (" + m_inflater->Message() +
-                  "); the connection is closed.\n");
-        return false;
+        return true;
     }
     if (r == Inflater::Result::End) {
-        // What follows the compressed stream is plain again.
-        m_inflater.reset();
-        if (m_showNegotiation)
-            event(piece, TelnetEvent::Kind::Status, "%%% << end of compressed text\n");
+        m_inflateEnded = true;
         return true;
     }
     return used > 0 || !m_inflated.empty();
+}
+
+void TelnetLayer::breakOnDamage(TelnetPiece& piece) {
+    m_broken = true;
+    event(piece, TelnetEvent::Kind::Broken,
+          "%%% The server's compressed text is damaged (" + m_damage +
+              "); the connection is closed.\n");
+    m_damage.clear();
+    m_inflated.clear();
+    m_inflatedPos = 0;
 }
 
 void TelnetLayer::step(unsigned char c, TelnetPiece& piece) {

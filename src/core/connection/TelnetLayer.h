@@ -100,8 +100,11 @@ private:
     void received(TelnetPiece& piece, std::string_view bytes);
     void event(TelnetPiece& piece, TelnetEvent::Kind kind, std::string text = {});
     // Inflates the next stretch of compressed input; false when it needs
-    // more input or the stream broke.
-    bool inflateMore(TelnetPiece& piece);
+    // more input.
+    bool inflateMore();
+    // The text inflated before a damaged stretch has been taken: the
+    // connection ends here.
+    void breakOnDamage(TelnetPiece& piece);
 
     TerminalCaps m_caps;
     bool m_showNegotiation = false;
@@ -112,6 +115,11 @@ private:
     std::string m_inflated;   // inflated, not yet parsed
     std::size_t m_inflatedPos = 0;
     std::unique_ptr<Inflater> m_inflater;
+    // The compressed stream ended, or broke (with this message); either
+    // takes effect once the text inflated before it has been parsed, so
+    // that where the reads are cut never changes what it means.
+    bool m_inflateEnded = false;
+    std::string m_damage;
 
     Parse m_parse = Parse::Data;
     unsigned char m_verb = 0;
