@@ -46,6 +46,20 @@ class TelnetTest : public QObject {
         QTest::keyClick(view->input(), Qt::Key_Return);
     }
 
+    std::string startLog(QTemporaryDir& dir) {
+        const QString log = dir.filePath("session.log");
+        WorldFileDialogs dialogs;
+        dialogs.chooseLogFile = [log](QWidget*) { return log; };
+        view->setFileDialogs(dialogs);
+        view->OnLogging();
+        return log.toStdString();
+    }
+    std::string logText(const std::string& path) {
+        view->FlushLog();
+        QFile f(QString::fromStdString(path));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+    }
+
 private slots:
     void init() {
         host = std::make_unique<TestHost>();
@@ -132,12 +146,23 @@ private slots:
     }
 
     void promptIsShownAtOnceAndTheNextTextStartsFresh() {
+        QTemporaryDir dir;
+        const std::string log = startLog(dir);
         connectView();
         server->send("<100hp> " + std::string{IAC, GA});
         QTRY_VERIFY_WITH_TIMEOUT(output().find("<100hp> ") != std::string::npos, 5000);
         server->send("A rat arrives.\r\n");
         QTRY_VERIFY_WITH_TIMEOUT(output().find("A rat arrives.") != std::string::npos, 5000);
         QVERIFY(output().find("<100hp> \nA rat arrives.\n") != std::string::npos);
+        // The log reads as the window shows: two lines, not one.
+        QVERIFY(logText(log).find("<100hp> \nA rat arrives.\r\n") != std::string::npos);
+        // The same for a status line after an unfinished prompt.
+        server->send("<90hp> " + std::string{IAC, GA});
+        QTRY_VERIFY_WITH_TIMEOUT(output().find("<90hp> ") != std::string::npos, 5000);
+        server->closeClient();
+        QTRY_VERIFY_WITH_TIMEOUT(!view->currentWorld(), 5000);
+        QVERIFY(output().find("<90hp> \n%%% Disconnected from server.\n") != std::string::npos);
+        QVERIFY(logText(log).find("<90hp> \n%%% Disconnected from server.\n") != std::string::npos);
     }
 
     // Commands go out as UTF-8 for the whole connection once the server has
