@@ -88,9 +88,9 @@ void CMudSocket::OnReceive() {
         std::string raw(room, '\0');
         const qint64 n = s->read(raw.data(), static_cast<qint64>(room));
         if (n <= 0) {
-            // Nothing came: a held-back piece goes with the empty read.
-            std::string dropped(HeldTail::kBlockSize, '\0');
-            m_tail.Restore(dropped.data());
+            // Nothing yet (a resumed pause reads at once): a held-back piece
+            // waits for the bytes that complete it. Only the socket's close
+            // ends the stream.
             if (m_closing)
                 finishClose(m_closeError);
             return;

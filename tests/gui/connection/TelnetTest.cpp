@@ -165,6 +165,39 @@ private slots:
         QVERIFY(logText(log).find("<90hp> \n%%% Disconnected from server.\n") != std::string::npos);
     }
 
+    // A pause (a click in the output pauses and resumes) reads at once when
+    // it ends, and that read may find nothing: a piece held back from the
+    // read before still waits for the bytes that complete it.
+    void heldBackPieceOutlivesAnEmptyReadAfterAPause_data() {
+        QTest::addColumn<int>("charset");
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("cut colour sequence")
+            << int(CharacterSet::SevenBit) << QByteArray("line one\r\nbefore \x1b[3")
+            << QByteArray("1mRED\x1b[0m after\r\n") << QByteArray("before RED after\n");
+        QTest::newRow("UTF-8 character cut in two")
+            << int(CharacterSet::Automatic) << QByteArray("line one\r\ncaf\xc3")
+            << QByteArray("\xa9 au lait\r\n") << QByteArray("caf\xc3\xa9 au lait\n");
+    }
+    void heldBackPieceOutlivesAnEmptyReadAfterAPause() {
+        QFETCH(int, charset);
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(QByteArray, shown);
+        host->s.m_characterSet = static_cast<CharacterSet>(charset);
+        connectView();
+        server->send(first.toStdString());
+        QTRY_VERIFY_WITH_TIMEOUT(output().find("line one\n") != std::string::npos, 5000);
+        QVERIFY(!view->SetPause(true));
+        view->SetPause(false);
+        server->send(second.toStdString());
+        QTRY_VERIFY_WITH_TIMEOUT(output().find(" after\n") != std::string::npos ||
+                                     output().find(" au lait\n") != std::string::npos,
+                                 5000);
+        QVERIFY2(output().find(shown.toStdString()) != std::string::npos, output().c_str());
+    }
+
     // Commands go out as UTF-8 for the whole connection once the server has
     // agreed to it, whatever stray bytes it sends later.
     void agreedUtf8HoldsAfterStrayBytes() {
