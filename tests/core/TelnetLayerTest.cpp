@@ -312,6 +312,27 @@ TEST(TelnetLayer, DecompressionBombIsTakenInBoundedPieces) {
     EXPECT_FALSE(layer.Compressing());
 }
 
+// A server that floods requests gets its answers a pull at a time, so the
+// reader can stop pulling while the answers cannot be sent.
+TEST(TelnetLayer, AFloodOfRequestsIsAnsweredABoundedPieceAPull) {
+    std::string requests = Bytes{IAC, DO, 24};
+    for (int i = 0; i < 400000; ++i)
+        requests += std::string(Bytes{IAC, SB, 24, 1, IAC, SE});
+    for (const bool compressed : {false, true}) {
+        TelnetLayer layer;
+        layer.Feed(compressed ? kStartCompression + Deflate(requests) : requests);
+        std::size_t total = 0;
+        while (layer.HasPending()) {
+            layer.Pull(32717);
+            const std::size_t answered = layer.TakeReplies().size();
+            ASSERT_LE(answered, TelnetLayer::kPullReplyBudget + 64) << "compressed " << compressed;
+            total += answered;
+        }
+        // Every request is answered all the same, only over more pulls.
+        EXPECT_GT(total, 400000u * 10) << "compressed " << compressed;
+    }
+}
+
 // Three lines in one read, each flushed, then bytes that are no zlib at all:
 // the lines are text, then the connection breaks, wherever the reads are cut.
 TEST(TelnetLayer, TextInflatedBeforeTheDamageIsKept) {

@@ -119,7 +119,8 @@ std::vector<TelnetEvent> TelnetLayer::SetWindowSize(int columns, int rows) {
 TelnetPiece TelnetLayer::Pull(std::size_t room) {
     TelnetPiece piece;
     std::size_t budget = kPullBudget;
-    while (!m_broken && budget > 0) {
+    const std::size_t repliesBefore = m_replies.size();
+    while (!m_broken && budget > 0 && m_replies.size() - repliesBefore < kPullReplyBudget) {
         std::string* source = nullptr;
         std::size_t* pos = nullptr;
         if (m_inflatedPos < m_inflated.size()) {

@@ -52,6 +52,14 @@ public:
     static constexpr std::size_t kMaxSubnegotiation = 64 * 1024;
     // Most bytes of stream one Pull looks at, commands included.
     static constexpr std::size_t kPullBudget = 64 * 1024;
+    // Most bytes of answers one Pull makes (give or take one answer): a
+    // flood of requests is answered a piece at a time, as the reader takes
+    // the answers, so the reader can stop pulling while they cannot be sent.
+    static constexpr std::size_t kPullReplyBudget = 64 * 1024;
+    // Most bytes the reader lets wait to be sent before it stops pulling: a
+    // server that floods requests and never reads the answers stalls its own
+    // stream instead of growing the client's memory.
+    static constexpr std::size_t kSendBacklogLimit = 256 * 1024;
 
     explicit TelnetLayer(TerminalCaps caps = {});
     ~TelnetLayer();

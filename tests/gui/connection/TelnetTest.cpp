@@ -5,10 +5,45 @@
 #include "display/CInputEdit.h"
 #include "shell/WorldFileCommands.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <zlib.h>
+
+#include <algorithm>
+
+// An endless zlib stream of terminal-type requests, made a piece at a time,
+// as a server that floods from inside compression sends it.
+class RequestFlood {
+public:
+    RequestFlood() {
+        deflateInit(&m_z, 6);
+        for (int i = 0; i < 10000; ++i)
+            m_requests += std::string{'\xff', '\xfa', 24, 1, '\xff', '\xf0'};
+    }
+    ~RequestFlood() { deflateEnd(&m_z); }
+    std::string next() { return deflated(m_requests, Z_SYNC_FLUSH); }
+    // The end of the flood: text, and the end of the compressed stream.
+    std::string finish(const std::string& text) { return deflated(text, Z_FINISH); }
+
+private:
+    std::string deflated(const std::string& in, int flush) {
+        m_z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        m_z.avail_in = static_cast<uInt>(in.size());
+        std::string out;
+        do {
+            char buf[16384];
+            m_z.next_out = reinterpret_cast<Bytef*>(buf);
+            m_z.avail_out = sizeof buf;
+            deflate(&m_z, flush);
+            out.append(buf, sizeof buf - m_z.avail_out);
+        } while (m_z.avail_out == 0);
+        return out;
+    }
+    z_stream m_z{};
+    std::string m_requests;
+};
 
 // A world window against a scripted server on 127.0.0.1 that speaks telnet.
 class TelnetTest : public QObject {
@@ -45,7 +80,16 @@ class TelnetTest : public QObject {
         QTest::keyClicks(view->input(), QString::fromLatin1(text));
         QTest::keyClick(view->input(), Qt::Key_Return);
     }
-
+    // Reads and forgets what the client sent; false once the link is gone.
+    bool drainClient() {
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = ::recv(server->client(), buf, sizeof buf, MSG_DONTWAIT);
+            if (n > 0)
+                continue;
+            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+    }
     std::string startLog(QTemporaryDir& dir) {
         const QString log = dir.filePath("session.log");
         WorldFileDialogs dialogs;
@@ -215,6 +259,68 @@ private slots:
                                 Qt::NoModifier);
         QTest::keyClick(view->input(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(serverGot("say \xc3\xa9\r\n"), 5000);
+    }
+
+    // A server that floods requests from inside compression: while the
+    // answers are not taken, nothing more is pulled; a server that reads
+    // again gets the rest, one that never does is dropped with one line.
+    void floodOfRequestsWaitsForTheServerToRead_data() {
+        QTest::addColumn<bool>("readsLater");
+        QTest::newRow("never reads") << false;
+        QTest::newRow("reads once the client waits") << true;
+    }
+    void floodOfRequestsWaitsForTheServerToRead() {
+        QFETCH(bool, readsLater);
+        view->socket()->SetStallTimeout(1000);
+        connectView();
+        const int fd = server->client();
+        RequestFlood flood;
+        std::string pending = cmd(DO, 24) + cmd(WILL, 86) + std::string{IAC, SB, 86, IAC, SE};
+        const std::size_t bound = TelnetLayer::kSendBacklogLimit;
+        std::size_t most = 0;
+        bool ended = false;
+        QElapsedTimer clock;
+        clock.start();
+        while (view->currentWorld() && clock.elapsed() < 60000) {
+            if (pending.empty() && !ended) {
+                if (most >= bound && readsLater) {
+                    pending = flood.finish("flood over\r\n");
+                    ended = true;
+                } else {
+                    pending = flood.next();
+                }
+            }
+            const ssize_t n = pending.empty() ? 0
+                                              : ::send(fd, pending.data(), pending.size(),
+                                                       MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n > 0)
+                pending.erase(0, static_cast<std::size_t>(n));
+            else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                break; // the client dropped the link
+            QTest::qWait(n > 0 ? 0 : 5);
+            most = std::max(most, view->socket()->WaitingToSend());
+            if (readsLater && most >= bound) {
+                QVERIFY(drainClient());
+                if (ended && pending.empty() &&
+                    output().find("flood over") != std::string::npos)
+                    break;
+            }
+        }
+        // The bound was reached, and never passed by more than one pull's
+        // answers.
+        QVERIFY2(most >= bound, std::to_string(most).c_str());
+        QVERIFY2(most <= bound + TelnetLayer::kPullReplyBudget + 64, std::to_string(most).c_str());
+        const char* stalled =
+            "%%% The server has stopped reading what is sent to it; the connection is closed.";
+        if (readsLater) {
+            QVERIFY(output().find("flood over") != std::string::npos);
+            QVERIFY(view->currentWorld());
+            QCOMPARE(Count(output(), stalled), 0);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!view->currentWorld(), 10000);
+            QCOMPARE(Count(output(), stalled), 1);
+            QCOMPARE(Count(output(), "%%% Disconnected from server."), 1);
+        }
     }
 
     void compressedTextReadsAsPlainAndDamageEndsTheLink() {
