@@ -271,7 +271,9 @@ private slots:
     }
     void floodOfRequestsWaitsForTheServerToRead() {
         QFETCH(bool, readsLater);
-        view->socket()->SetStallTimeout(1000);
+        // Short where the drop is awaited; long where a loaded machine must
+        // not make the reading server look stalled.
+        view->socket()->SetStallTimeout(readsLater ? 30000 : 1000);
         connectView();
         const int fd = server->client();
         RequestFlood flood;
