@@ -8,7 +8,7 @@ connection in the middle of a line. After every round it asks a question the
 world's trigger answers ("probe zzqx N" -> "alive N"), so a client that has
 hung, crashed or lost its triggers fails the round. At the end the client's
 peak memory must stay under the bound, everything it sent besides the
-trigger's answers must be whole telnet commands with no answer repeated
+trigger's answers must be whole telnet commands with no agreement repeated
 without a change between (no reply storm), a termination signal must end it
 with status 0, and the world list must still load.
 
@@ -75,9 +75,10 @@ class Failure(Exception):
 
 def telnet_answer_problem(rest):
     """What is wrong with the client's telnet answers, or None: each must be
-    a whole command, and a negotiation answer for an option must differ
-    from the one before it (an answer repeated without a change of state is
-    the start of a storm)."""
+    a whole command, and a negotiation answer that agrees must differ from
+    the answer before it for that option (an agreement repeated without a
+    change of state is the start of a storm). A refusal answers each request
+    it refuses, so it may repeat."""
     last = {}
     i = 0
     while i < len(rest):
@@ -87,7 +88,7 @@ def telnet_answer_problem(rest):
         if verb in (WILL, WONT, DO, DONT) and i + 2 < len(rest):
             option = rest[i + 2]
             side = "us" if verb in (WILL, WONT) else "him"
-            if last.get((side, option)) == verb:
+            if verb in (WILL, DO) and last.get((side, option)) == verb:
                 return f"the client repeated IAC {verb} {option} without a change between"
             last[(side, option)] = verb
             i += 3

@@ -128,6 +128,21 @@ TEST(SessionCharset, AutomaticTurnsToWindows1252OnceTheServerShowsIt) {
     session.Restart();
     EXPECT_EQ(session.Encode("\xC3\xA9"), "\xC3\xA9");
 
+    // UTF-8 agreed by telnet holds for the connection, also after stray
+    // bytes and after text that had turned it to Windows-1252 before.
+    for (const bool strayFirst : {false, true}) {
+        SessionCharset agreed(CS::Automatic);
+        if (strayFirst) {
+            EXPECT_TRUE(agreed.NoteReceived("caf\xE9"));
+        }
+        agreed.AgreeUtf8();
+        EXPECT_FALSE(agreed.NoteReceived("na\xEFve"));
+        EXPECT_EQ(agreed.Outgoing(), CS::Utf8);
+        EXPECT_EQ(agreed.Encode("\xC3\xA9"), "\xC3\xA9");
+        agreed.Restart();
+        EXPECT_TRUE(agreed.NoteReceived("na\xEFve")) << "a new connection agrees anew";
+    }
+
     SessionCharset utf8(CS::Utf8);
     EXPECT_FALSE(utf8.NoteReceived("caf\xE9"));
     EXPECT_EQ(utf8.Encode("\xC3\xA9"), "\xC3\xA9");

@@ -73,9 +73,39 @@ void PrintTo(const StreamCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+const std::string kStartCompression = Bytes{IAC, WILL, 86, IAC, SB, 86, IAC, SE};
+
 std::string Mccp2Stream() {
     const std::string inner = Bytes{"hi ", IAC, WILL, 1, "there", IAC, IAC, "!"};
-    return std::string(Bytes{IAC, WILL, 86, IAC, SB, 86, IAC, SE}) + Deflate(inner) + "after";
+    return kStartCompression + Deflate(inner) + "after";
+}
+
+// A second start of compression inside the compressed text, which the end
+// of the stream follows in the same piece of input.
+std::string RestartInsideCompression() {
+    return kStartCompression + Deflate(std::string(Bytes{"one ", IAC, SB, 86, IAC, SE, "two "})) +
+           "three";
+}
+
+// Lines deflated one by one with a sync flush, as a server sends them, with
+// the stream left open.
+std::string SyncFlushed(const std::vector<std::string>& lines) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit(&z, 6), Z_OK);
+    std::string out;
+    for (const std::string& line : lines) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(line.data()));
+        z.avail_in = static_cast<uInt>(line.size());
+        do {
+            char buf[4096];
+            z.next_out = reinterpret_cast<Bytef*>(buf);
+            z.avail_out = sizeof buf;
+            deflate(&z, Z_SYNC_FLUSH);
+            out.append(buf, sizeof buf - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return out;
 }
 
 const StreamCase kStreams[] = {
@@ -90,9 +120,9 @@ const StreamCase kStreams[] = {
      Bytes{IAC, DO, 1, IAC, DONT, 1}, {Kind::HideInput, Kind::ShowInput}},
     {"go-ahead suppression accepted both ways", Bytes{IAC, WILL, 3, IAC, DO, 3},
      "", Bytes{IAC, DO, 3, IAC, WILL, 3}, {}},
-    {"unknown offers refused once", Bytes{IAC, WILL, 91, IAC, WILL, 91, IAC, DO, 39, IAC, DO, 39,
-                                          IAC, DO, 1},
-     "", Bytes{IAC, DONT, 91, IAC, WONT, 39, IAC, WONT, 1}, {}},
+    {"unknown offers refused each time they are made",
+     Bytes{IAC, WILL, 91, IAC, WILL, 91, IAC, DO, 39, IAC, DO, 39, IAC, DO, 1},
+     "", Bytes{IAC, DONT, 91, IAC, DONT, 91, IAC, WONT, 39, IAC, WONT, 39, IAC, WONT, 1}, {}},
     {"repeated accepted offer answered once", Bytes{IAC, WILL, 3, IAC, WILL, 3, IAC, WILL, 3},
      "", Bytes{IAC, DO, 3}, {}},
     {"WONT of an option never on is not answered", Bytes{IAC, WONT, 1, IAC, DONT, 24}, "", "", {}},
@@ -116,9 +146,17 @@ const StreamCase kStreams[] = {
     {"character set refused without UTF-8 support",
      Bytes{IAC, WILL, 42, IAC, SB, 42, 1, ";ISO-8859-1;UTF-8", IAC, SE}, "",
      Bytes{IAC, DO, 42, IAC, SB, 42, 3, IAC, SE}, {}},
-    {"character set UTF-8 accepted when supported",
+    {"character set UTF-8 accepted in the server's spelling",
      Bytes{IAC, DO, 42, IAC, SB, 42, 1, " ISO-8859-1 utf-8", IAC, SE}, "",
-     Bytes{IAC, WILL, 42, IAC, SB, 42, 2, "UTF-8", IAC, SE}, {},
+     Bytes{IAC, WILL, 42, IAC, SB, 42, 2, "utf-8", IAC, SE}, {Kind::Charset},
+     TerminalCaps{true, true, false, false, false}},
+    {"character set UTF8 without a hyphen accepted as offered",
+     Bytes{IAC, WILL, 42, IAC, SB, 42, 1, ";UTF8", IAC, SE}, "",
+     Bytes{IAC, DO, 42, IAC, SB, 42, 2, "UTF8", IAC, SE}, {Kind::Charset},
+     TerminalCaps{true, true, false, false, false}},
+    {"character set: the first UTF-8 entry of the list is named",
+     Bytes{IAC, DO, 42, IAC, SB, 42, 1, ";Utf8;UTF-8", IAC, SE}, "",
+     Bytes{IAC, WILL, 42, IAC, SB, 42, 2, "Utf8", IAC, SE}, {Kind::Charset},
      TerminalCaps{true, true, false, false, false}},
     {"character set list without UTF-8 refused",
      Bytes{IAC, DO, 42, IAC, SB, 42, 1, "[TTABLE]", 1, ";UTF-16;LATIN1", IAC, SE}, "",
@@ -130,6 +168,8 @@ const StreamCase kStreams[] = {
     {"client-side end of record refused", Bytes{IAC, DO, 25}, "", Bytes{IAC, WONT, 25}, {}},
     {"compressed text reads as plain", Mccp2Stream(), "hi there\xff!after",
      Bytes{IAC, DO, 86, IAC, DO, 1}, {Kind::HideInput}},
+    {"a start of compression inside compressed text is ignored", RestartInsideCompression(),
+     "one two three", Bytes{IAC, DO, 86}, {}},
     {"compression without agreement is ignored", Bytes{IAC, SB, 86, IAC, SE, "plain"}, "plain",
      "", {}},
     {"command inside a subnegotiation ends it",
@@ -193,13 +233,18 @@ TEST(TelnetLayer, PiecesKeepToTheRoomAndEndAtEvents) {
     EXPECT_FALSE(layer.HasPending());
 }
 
-TEST(TelnetLayer, FloodsAndFlappingGetNoReplyStorm) {
+TEST(TelnetLayer, EveryRefusalIsSentAndFlappingGetsNoReplyStorm) {
     TelnetLayer layer;
-    std::string offers, flaps;
-    for (int i = 0; i < 10000; ++i)
+    std::string offers, flaps, refusals;
+    for (int i = 0; i < 10000; ++i) {
         offers += std::string(Bytes{IAC, WILL, 201, IAC, WILL, 3, IAC, NOP});
+        refusals += std::string(Bytes{IAC, DONT, 201});
+    }
+    // An offer refused is refused again each time it is made; an offer
+    // taken is not answered again while nothing changes.
     Outcome o = Drive(layer, {offers});
-    EXPECT_EQ(Hex(o.replies), Hex(Bytes{IAC, DONT, 201, IAC, DO, 3}));
+    EXPECT_EQ(Hex(o.replies.substr(0, 6)), Hex(Bytes{IAC, DONT, 201, IAC, DO, 3}));
+    EXPECT_EQ(o.replies.substr(0, 3) + o.replies.substr(6), refusals);
     EXPECT_TRUE(o.text.empty());
     for (int i = 0; i < 1000; ++i)
         flaps += std::string(Bytes{IAC, WILL, 1, IAC, WONT, 1});
@@ -265,6 +310,44 @@ TEST(TelnetLayer, DecompressionBombIsTakenInBoundedPieces) {
     EXPECT_EQ(total, plain.size());
     EXPECT_GE(pulls, plain.size() / 32717);
     EXPECT_FALSE(layer.Compressing());
+}
+
+// A server that floods requests gets its answers a pull at a time, so the
+// reader can stop pulling while the answers cannot be sent.
+TEST(TelnetLayer, AFloodOfRequestsIsAnsweredABoundedPieceAPull) {
+    std::string requests = Bytes{IAC, DO, 24};
+    for (int i = 0; i < 400000; ++i)
+        requests += std::string(Bytes{IAC, SB, 24, 1, IAC, SE});
+    for (const bool compressed : {false, true}) {
+        TelnetLayer layer;
+        layer.Feed(compressed ? kStartCompression + Deflate(requests) : requests);
+        std::size_t total = 0;
+        while (layer.HasPending()) {
+            layer.Pull(32717);
+            const std::size_t answered = layer.TakeReplies().size();
+            ASSERT_LE(answered, TelnetLayer::kPullReplyBudget + 64) << "compressed " << compressed;
+            total += answered;
+        }
+        // Every request is answered all the same, only over more pulls.
+        EXPECT_GT(total, 400000u * 10) << "compressed " << compressed;
+    }
+}
+
+// Three lines in one read, each flushed, then bytes that are no zlib at all:
+// the lines are text, then the connection breaks, wherever the reads are cut.
+TEST(TelnetLayer, TextInflatedBeforeTheDamageIsKept) {
+    const std::string stream = kStartCompression +
+                               SyncFlushed({"one\r\n", "two\r\n", "three\r\n"}) +
+                               std::string(6, '\xff');
+    for (std::size_t cut = 0; cut < stream.size(); ++cut) {
+        TelnetLayer layer;
+        const Outcome o = cut == 0 ? Drive(layer, {stream})
+                                   : Drive(layer, {stream.substr(0, cut), stream.substr(cut)});
+        ASSERT_EQ(o.text, "one\r\ntwo\r\nthree\r\n") << "cut at " << cut;
+        ASSERT_EQ(o.events, std::vector<Kind>{Kind::Broken}) << "cut at " << cut;
+        ASSERT_EQ(o.lines.back().rfind("%%% The server's compressed text is damaged (", 0), 0u);
+        ASSERT_TRUE(layer.Broken());
+    }
 }
 
 TEST(TelnetLayer, DamagedCompressedTextBreaksTheConnectionOnce) {
@@ -353,7 +436,7 @@ TEST(TelnetOptions, RequestsFollowTheQMethod) {
     EXPECT_EQ(Hex(sent), Hex(Bytes{WILL, 8}));
 }
 
-TEST(TelnetLineEncoder, EndsLinesInCrLfAndDoublesIac) {
+TEST(TelnetLineEncoder, EndsLinesInCrLfBareCrInCrNulAndDoublesIac) {
     struct Case {
         std::vector<std::string> texts;
         std::string wire;
@@ -366,6 +449,11 @@ TEST(TelnetLineEncoder, EndsLinesInCrLfAndDoublesIac) {
         {{"a\r", "\nb\n"}, "a\r\nb\r\n"},
         {{"north\nnorth\n\n"}, "north\r\nnorth\r\n\r\n"},
         {{"no line end"}, "no line end"},
+        // A carriage return without a line feed is followed by a NUL.
+        {{"a\rb\n"}, std::string("a\r\0b\r\n", 6)},
+        {{"a\r", "b\n"}, std::string("a\r\0b\r\n", 6)},
+        {{"\r\r\n"}, std::string("\r\0\r\n", 4)},
+        {{"one\rtwo\r"}, std::string("one\r\0two\r", 9)},
     };
     for (const Case& c : cases) {
         TelnetLineEncoder encoder;

@@ -32,6 +32,19 @@ TEST_F(TextOutputTest, LogsWhatItShowsInOrder) {
               (std::vector<std::string>{"look\n", "%%% Disconnected from server.\n"}));
 }
 
+// A prompt's line ended before the next text starts a new row in the log
+// too; a line already complete gets no empty one.
+TEST_F(TextOutputTest, EndingAnUnfinishedLineEndsItInTheLogToo) {
+    text.SetLog(&log);
+    text.ShowText("HP:100> ");
+    output.newestComplete = false;
+    text.EndLine();
+    text.EndLine();
+    text.ShowText("You see a door.\r\n");
+    EXPECT_EQ(log.written, "HP:100> \nYou see a door.\r\n");
+    EXPECT_EQ(output.endLines, 1);
+}
+
 TEST_F(TextOutputTest, WriteErrorIsReportedEachTimeAndLoggingStaysOn) {
     text.SetLog(&log);
     log.failures = 2;

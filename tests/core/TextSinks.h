@@ -13,10 +13,15 @@ public:
     void AddText(std::string_view text) override { added.emplace_back(text); }
     bool IsNewestLineComplete() const override { return newestComplete; }
     std::string NewestLine() const override { return newest; }
+    void EndLine() override {
+        newestComplete = true;
+        ++endLines;
+    }
 
     std::vector<std::string> added;
     bool newestComplete = true;
     std::string newest;
+    int endLines = 0;
 };
 
 // A log that records what it is given and fails the next `failures` writes

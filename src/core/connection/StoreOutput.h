@@ -15,6 +15,7 @@ public:
     std::string NewestLine() const override {
         return m_buffer.LineCount() > 0 ? std::string(m_buffer.Line(0)) : std::string();
     }
+    void EndLine() override { m_buffer.EndLine(); }
 
     const OutputBuffer& Buffer() const { return m_buffer; }
     TextSettings& Settings() { return m_settings; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 using namespace Telnet;
 using Side = TelnetOptions::Side;
@@ -57,6 +58,10 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool IsUtf8Name(std::string_view name) {
+    return EqualsNoCase(name, "UTF-8") || EqualsNoCase(name, "UTF8");
+}
+
 } // namespace
 
 int MttsBits(const TerminalCaps& caps) {
@@ -80,7 +85,8 @@ bool TelnetLayer::ServerEchoes() const {
 }
 
 void TelnetLayer::Feed(std::string_view bytes) {
-    if (m_broken)
+    // Behind a damaged compressed stretch nothing can be read any more.
+    if (m_broken || !m_damage.empty())
         return;
     if (m_rawPos == m_raw.size()) {
         m_raw.clear();
@@ -92,8 +98,8 @@ void TelnetLayer::Feed(std::string_view bytes) {
 bool TelnetLayer::HasPending() const {
     if (m_broken)
         return false;
-    return m_rawPos < m_raw.size() || m_inflatedPos < m_inflated.size() ||
-           (m_inflater && m_inflater->HasPendingOutput());
+    return m_rawPos < m_raw.size() || m_inflatedPos < m_inflated.size() || m_inflateEnded ||
+           !m_damage.empty() || (m_inflater && m_inflater->HasPendingOutput());
 }
 
 std::string TelnetLayer::TakeReplies() {
@@ -113,14 +119,26 @@ std::vector<TelnetEvent> TelnetLayer::SetWindowSize(int columns, int rows) {
 TelnetPiece TelnetLayer::Pull(std::size_t room) {
     TelnetPiece piece;
     std::size_t budget = kPullBudget;
-    while (!m_broken && budget > 0) {
+    const std::size_t repliesBefore = m_replies.size();
+    while (!m_broken && budget > 0 && m_replies.size() - repliesBefore < kPullReplyBudget) {
         std::string* source = nullptr;
         std::size_t* pos = nullptr;
         if (m_inflatedPos < m_inflated.size()) {
             source = &m_inflated;
             pos = &m_inflatedPos;
+        } else if (!m_damage.empty()) {
+            breakOnDamage(piece);
+            break;
+        } else if (m_inflateEnded) {
+            // Everything the stream gave is parsed; what follows it is
+            // plain again.
+            m_inflater.reset();
+            m_inflateEnded = false;
+            if (m_showNegotiation)
+                event(piece, TelnetEvent::Kind::Status, "%%% << end of compressed text\n");
+            continue;
         } else if (m_inflater) {
-            if (!inflateMore(piece))
+            if (!inflateMore())
                 break;
             continue;
         } else if (m_rawPos < m_raw.size()) {
@@ -169,7 +187,7 @@ TelnetPiece TelnetLayer::Pull(std::size_t room) {
     return piece;
 }
 
-bool TelnetLayer::inflateMore(TelnetPiece& piece) {
+bool TelnetLayer::inflateMore() {
     if (m_rawPos >= m_raw.size() && !m_inflater->HasPendingOutput())
         return false;
     std::size_t used = 0;
@@ -178,23 +196,28 @@ bool TelnetLayer::inflateMore(TelnetPiece& piece) {
     m_inflatedPos = 0;
     m_rawPos += used;
     if (r == Inflater::Result::Error) {
-        m_broken = true;
+        // What was inflated before the damage is good text and is shown;
+        // nothing after it can be read.
+        m_damage = m_inflater->Message().empty() ? "invalid data" : m_inflater->Message();
         m_raw.clear();
         m_rawPos = 0;
-        m_inflated.clear();
-        event(piece, TelnetEvent::Kind::Broken,
-              "%%% The server's compressed text is damaged (" + m_inflater->Message() +
-                  "); the connection is closed.\n");
-        return false;
+        return true;
     }
     if (r == Inflater::Result::End) {
-        // What follows the compressed stream is plain again.
-        m_inflater.reset();
-        if (m_showNegotiation)
-            event(piece, TelnetEvent::Kind::Status, "%%% << end of compressed text\n");
+        m_inflateEnded = true;
         return true;
     }
     return used > 0 || !m_inflated.empty();
+}
+
+void TelnetLayer::breakOnDamage(TelnetPiece& piece) {
+    m_broken = true;
+    event(piece, TelnetEvent::Kind::Broken,
+          "%%% The server's compressed text is damaged (" + m_damage +
+              "); the connection is closed.\n");
+    m_damage.clear();
+    m_inflated.clear();
+    m_inflatedPos = 0;
 }
 
 void TelnetLayer::step(unsigned char c, TelnetPiece& piece) {
@@ -325,15 +348,17 @@ void TelnetLayer::subnegotiation(TelnetPiece& piece) {
             std::string_view rest = std::string_view(payload).substr(1);
             if (rest.starts_with("[TTABLE]"))
                 rest.remove_prefix(std::min<std::size_t>(rest.size(), 9));
-            bool utf8 = false;
+            // The answer names the entry in the server's own spelling: a
+            // server may compare it byte for byte with what it offered.
+            std::optional<std::string_view> utf8;
             if (!rest.empty()) {
                 const char sep = rest[0];
                 rest.remove_prefix(1);
                 for (;;) {
                     const std::size_t end = rest.find(sep);
                     const std::string_view name = rest.substr(0, end);
-                    if (EqualsNoCase(name, "UTF-8") || EqualsNoCase(name, "UTF8"))
-                        utf8 = true;
+                    if (!utf8 && IsUtf8Name(name))
+                        utf8 = name;
                     if (end == std::string_view::npos)
                         break;
                     rest.remove_prefix(end + 1);
@@ -341,7 +366,8 @@ void TelnetLayer::subnegotiation(TelnetPiece& piece) {
             }
             if (utf8 && m_caps.utf8) {
                 m_charset = "UTF-8";
-                replySub(piece, Option::Charset, "\x02UTF-8");
+                replySub(piece, Option::Charset, "\x02" + std::string(*utf8));
+                event(piece, TelnetEvent::Kind::Charset, m_charset);
             } else {
                 replySub(piece, Option::Charset, "\x03");
             }
@@ -393,6 +419,8 @@ std::string TelnetLineEncoder::Encode(std::string_view text) {
     out.reserve(text.size() + text.size() / 8 + 2);
     for (char c : text) {
         const auto b = static_cast<unsigned char>(c);
+        if (m_lastCr && b != '\n')
+            out += '\0';
         if (b == '\n' && !m_lastCr)
             out += '\r';
         out += c;

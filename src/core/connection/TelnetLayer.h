@@ -19,9 +19,12 @@ struct TelnetEvent {
         ShowInput, // the server stopped echoing
         Status,    // a status line to show (diagnostics, dropped data)
         Broken,    // a status line, and the connection cannot go on
+        Charset,   // a character set was agreed: commands go out in it
     };
     Kind kind;
-    std::string text; // Status and Broken: the line, ending in a line feed
+    // Status and Broken: the line, ending in a line feed; Charset: the
+    // set's name ("UTF-8").
+    std::string text;
 
     bool operator==(const TelnetEvent&) const = default;
 };
@@ -49,6 +52,14 @@ public:
     static constexpr std::size_t kMaxSubnegotiation = 64 * 1024;
     // Most bytes of stream one Pull looks at, commands included.
     static constexpr std::size_t kPullBudget = 64 * 1024;
+    // Most bytes of answers one Pull makes (give or take one answer): a
+    // flood of requests is answered a piece at a time, as the reader takes
+    // the answers, so the reader can stop pulling while they cannot be sent.
+    static constexpr std::size_t kPullReplyBudget = 64 * 1024;
+    // Most bytes the reader lets wait to be sent before it stops pulling: a
+    // server that floods requests and never reads the answers stalls its own
+    // stream instead of growing the client's memory.
+    static constexpr std::size_t kSendBacklogLimit = 256 * 1024;
 
     explicit TelnetLayer(TerminalCaps caps = {});
     ~TelnetLayer();
@@ -97,8 +108,11 @@ private:
     void received(TelnetPiece& piece, std::string_view bytes);
     void event(TelnetPiece& piece, TelnetEvent::Kind kind, std::string text = {});
     // Inflates the next stretch of compressed input; false when it needs
-    // more input or the stream broke.
-    bool inflateMore(TelnetPiece& piece);
+    // more input.
+    bool inflateMore();
+    // The text inflated before a damaged stretch has been taken: the
+    // connection ends here.
+    void breakOnDamage(TelnetPiece& piece);
 
     TerminalCaps m_caps;
     bool m_showNegotiation = false;
@@ -109,6 +123,11 @@ private:
     std::string m_inflated;   // inflated, not yet parsed
     std::size_t m_inflatedPos = 0;
     std::unique_ptr<Inflater> m_inflater;
+    // The compressed stream ended, or broke (with this message); either
+    // takes effect once the text inflated before it has been parsed, so
+    // that where the reads are cut never changes what it means.
+    bool m_inflateEnded = false;
+    std::string m_damage;
 
     Parse m_parse = Parse::Data;
     unsigned char m_verb = 0;
@@ -131,7 +150,9 @@ private:
 int MttsBits(const TerminalCaps& caps);
 
 // Lines on their way to a server that speaks telnet: every line feed not
-// already behind a carriage return gets one, and 0xFF is doubled.
+// already behind a carriage return gets one, a carriage return not followed
+// by a line feed gets a NUL (RFC 854), and 0xFF is doubled. The texts are one
+// stream: a carriage return that ends one text is completed by the next.
 class TelnetLineEncoder {
 public:
     std::string Encode(std::string_view text);

@@ -25,11 +25,10 @@ bool TelnetOptions::receiveOn(Side side, bool enable, unsigned char option) {
             if (m_policy.accepts(side, option)) {
                 s.state = State::Yes;
                 m_policy.send(yes, option);
-            } else if (!s.refused) {
-                // A refusal changes no state. Answering every repeat of an
-                // offer would let a server that keeps offering drive an
-                // endless stream of answers; it is told once.
-                s.refused = true;
+            } else {
+                // A refusal changes no state, and each request gets its
+                // own. A server that floods requests is held back by the
+                // bound on what waits to be sent, not by our silence.
                 m_policy.send(no, option);
             }
             break;

@@ -7,6 +7,9 @@
 // Option negotiation by the "Q method" of RFC 1143: each option has a state
 // on each side, and a request is answered only when it changes that state,
 // so two ends that disagree can never send each other WILL/DONT forever.
+// The one exception is the refusal: in state NO every request to turn an
+// option on is answered with "no", as often as it comes, because a server
+// that asks again (after a restart of its own, say) waits for the answer.
 //
 // "Us" is what the client does (the server asks with DO/DONT, we answer
 // WILL/WONT); "him" is what the server does (WILL/WONT from it, DO/DONT
@@ -42,8 +45,7 @@ public:
 private:
     struct Slot {
         State state = State::No;
-        bool queued = false;  // the opposite wish waits behind the awaited answer
-        bool refused = false; // one refusal was sent; repeats of the offer get none
+        bool queued = false; // the opposite wish waits behind the awaited answer
     };
 
     Slot& slot(Side side, unsigned char option) {

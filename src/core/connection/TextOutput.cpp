@@ -20,6 +20,13 @@ void TextOutput::ShowFormat(const char* format, ...) {
     ShowText(text);
 }
 
+void TextOutput::EndLine() {
+    if (m_output.IsNewestLineComplete())
+        return;
+    WriteLog("\n");
+    m_output.EndLine();
+}
+
 void TextOutput::WriteLog(std::string_view text) {
     if (!m_log)
         return;

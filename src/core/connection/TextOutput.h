@@ -22,6 +22,8 @@ public:
     virtual bool IsNewestLineComplete() const = 0;
     // The newest stored line, colour sequences included.
     virtual std::string NewestLine() const = 0;
+    // Marks the newest line complete: the next text starts a new row.
+    virtual void EndLine() = 0;
 };
 
 // The world window's local output: every status line, echo, speedwalk report
@@ -40,6 +42,10 @@ public:
     void ShowText(std::string_view text);
     // Formats a fixed format printf-style (see FormatText), then shows it.
     [[gnu::format(printf, 2, 3)]] void ShowFormat(const char* format, ...);
+    // Starts a new row after an unfinished newest line (a prompt, before a
+    // status line), in the log as in the window, so that the log reads as
+    // the window shows.
+    void EndLine();
 
     // Writes a text to the log when logging is on. A write error is reported
     // with a message box; logging stays on and the next text tries again.

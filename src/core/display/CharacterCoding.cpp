@@ -233,7 +233,7 @@ std::string EncodeUtf8Text(std::string_view text, CharacterSet target) {
 }
 
 bool SessionCharset::NoteReceived(std::string_view block) {
-    if (m_mode != CharacterSet::Automatic || m_legacyServer || !HasNonUtf8(block))
+    if (m_mode != CharacterSet::Automatic || m_legacyServer || m_agreedUtf8 || !HasNonUtf8(block))
         return false;
     m_legacyServer = true;
     return true;

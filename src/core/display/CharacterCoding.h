@@ -71,7 +71,9 @@ std::string EncodeUtf8Text(std::string_view text, CharacterSet target);
 
 // The character set of one connection: how its text is read, and how typed
 // text goes out. In Automatic mode commands go out as UTF-8 until the server
-// sends 8-bit text that is not UTF-8; from then on as Windows-1252.
+// sends 8-bit text that is not UTF-8; from then on as Windows-1252 -- unless
+// the server agreed to UTF-8 by telnet CHARSET, which holds for the whole
+// connection (stray bytes are still shown as Windows-1252).
 class SessionCharset {
 public:
     explicit SessionCharset(CharacterSet mode = CharacterSet::SevenBit) : m_mode(mode) {}
@@ -83,7 +85,15 @@ public:
         m_legacyServer = false;
     }
     // A new connection starts over too.
-    void Restart() { m_legacyServer = false; }
+    void Restart() {
+        m_legacyServer = false;
+        m_agreedUtf8 = false;
+    }
+    // The server agreed to UTF-8 (telnet CHARSET) on this connection.
+    void AgreeUtf8() {
+        m_agreedUtf8 = true;
+        m_legacyServer = false;
+    }
 
     // Looks at a received block. True once, on the block that shows the
     // server does not send UTF-8 (Automatic mode only): the caller says so
@@ -99,6 +109,7 @@ public:
 private:
     CharacterSet m_mode;
     bool m_legacyServer = false;
+    bool m_agreedUtf8 = false;
 };
 
 // The status line shown when Automatic mode turns to Windows-1252, as it

@@ -10,12 +10,26 @@
 
 #include <sys/socket.h>
 
+namespace {
+// A server that has taken nothing for this long while the queue is full is
+// not reading at all.
+constexpr int kStallTimeoutMs = 20000;
+constexpr const char* kStalledLine =
+    "%%% The server has stopped reading what is sent to it; the connection is closed.\n";
+} // namespace
+
 CMudSocket::CMudSocket(QObject* parent)
-    : QObject(parent), m_telnet(std::make_unique<TelnetLayer>()) {}
+    : QObject(parent), m_telnet(std::make_unique<TelnetLayer>()) {
+    m_stallTimer.setSingleShot(true);
+    m_stallTimer.setInterval(kStallTimeoutMs);
+    connect(&m_stallTimer, &QTimer::timeout, this, &CMudSocket::onStalled);
+}
 
 CMudSocket::~CMudSocket() { dropSocket(); }
 
 void CMudSocket::dropSocket() {
+    m_waitingForDrain = false;
+    m_stallTimer.stop();
     if (!m_socket)
         return;
     QTcpSocket* s = m_socket;
@@ -38,6 +52,10 @@ void CMudSocket::Create() {
     s->setReadBufferSize(static_cast<qint64>(HeldTail::kMaxRead));
     connect(s, &QTcpSocket::connected, this, [this] { OnConnect(0); });
     connect(s, &QTcpSocket::readyRead, this, [this] { OnReceive(); });
+    connect(s, &QTcpSocket::bytesWritten, this, [this, s] {
+        if (s == m_socket)
+            onBytesWritten();
+    });
     connect(s, &QAbstractSocket::errorOccurred, this, [this, s](QAbstractSocket::SocketError e) {
         if (s != m_socket)
             return;
@@ -78,6 +96,16 @@ void CMudSocket::OnReceive() {
     }
     if (m_paused || !m_socket)
         return;
+    // Answers the server does not take are not made: the layer waits, the
+    // socket's data waits in the system, and the server's sending stalls.
+    // After the server's close nothing can be sent, so its last words are
+    // read whatever waits.
+    if (!m_closing && WaitingToSend() >= TelnetLayer::kSendBacklogLimit) {
+        m_waitingForDrain = true;
+        if (!m_stallTimer.isActive())
+            m_stallTimer.start();
+        return;
+    }
     QTcpSocket* s = m_socket;
     // One read takes no more than the block has room for behind the held
     // tail, so a server that never speaks telnet gets exactly the blocks
@@ -88,9 +116,9 @@ void CMudSocket::OnReceive() {
         std::string raw(room, '\0');
         const qint64 n = s->read(raw.data(), static_cast<qint64>(room));
         if (n <= 0) {
-            // Nothing came: a held-back piece goes with the empty read.
-            std::string dropped(HeldTail::kBlockSize, '\0');
-            m_tail.Restore(dropped.data());
+            // Nothing yet (a resumed pause reads at once): a held-back piece
+            // waits for the bytes that complete it. Only the socket's close
+            // ends the stream.
             if (m_closing)
                 finishClose(m_closeError);
             return;
@@ -139,6 +167,35 @@ void CMudSocket::queueReplies() {
         m_sendScheduled = true;
         QMetaObject::invokeMethod(this, [this] { OnSend(); }, Qt::QueuedConnection);
     }
+}
+
+std::size_t CMudSocket::WaitingToSend() const {
+    std::size_t n = m_socket ? static_cast<std::size_t>(m_socket->bytesToWrite()) : 0;
+    for (const std::string& text : m_sendQueue)
+        n += text.size();
+    return n;
+}
+
+void CMudSocket::onBytesWritten() {
+    if (!m_waitingForDrain)
+        return;
+    if (WaitingToSend() >= TelnetLayer::kSendBacklogLimit) {
+        // The server reads, if slowly: it gets the full time again.
+        m_stallTimer.start();
+        return;
+    }
+    m_waitingForDrain = false;
+    m_stallTimer.stop();
+    QMetaObject::invokeMethod(this, [this] { OnReceive(); }, Qt::QueuedConnection);
+}
+
+void CMudSocket::onStalled() {
+    if (!m_waitingForDrain || !m_socket)
+        return;
+    m_waitingForDrain = false;
+    // Told like a broken stream: one status line, then the world window
+    // drops the link.
+    postEvents({{TelnetEvent::Kind::Broken, kStalledLine}});
 }
 
 void CMudSocket::applyTerminal() {

@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <deque>
 #include <functional>
@@ -71,6 +72,13 @@ public:
     bool SpeaksTelnet() const { return m_telnet->SpeaksTelnet(); }
     bool ServerEchoes() const { return m_telnet->ServerEchoes(); }
 
+    // Bytes queued for the server and not yet taken by the system: while
+    // they reach the bound, nothing more is pulled from the telnet layer.
+    std::size_t WaitingToSend() const;
+    // How long the link may stay full without the server taking a byte
+    // before it is dropped.
+    void SetStallTimeout(int ms) { m_stallTimer.setInterval(ms); }
+
     bool HasSocket() const { return m_socket != nullptr; }
     // The local port of the link, for tests that watch the server side.
     quint16 LocalPort() const;
@@ -87,6 +95,8 @@ private:
     void finishClose(int error);
     void queueReplies();
     void postEvents(std::vector<TelnetEvent> events);
+    void onBytesWritten();
+    void onStalled();
 
     Owner m_owner;
     QPointer<QTcpSocket> m_socket;
@@ -106,4 +116,8 @@ private:
     bool m_connected = false;
     bool m_paused = false;
     bool m_sendScheduled = false;
+    // Reading waits for the server to take what waits to be sent; the
+    // timer runs while it takes nothing.
+    bool m_waitingForDrain = false;
+    QTimer m_stallTimer;
 };

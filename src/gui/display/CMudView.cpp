@@ -358,7 +358,7 @@ void CMudView::onSocketClosed(int) {
     setInputHidden(false);
     m_freshLine = false;
     if (m_host.settings().m_localEcho == 0)
-        m_output->EndLine();
+        m_text->EndLine();
     ShowText(StatusLine::Closed());
     titleChanged();
     m_world.reset();
@@ -378,8 +378,8 @@ void CMudView::OnDisconnect() {
 }
 
 void CMudView::onSocketData(std::string block) {
-    if (m_freshLine && !m_output->buffer().IsNewestLineComplete())
-        m_output->EndLine();
+    if (m_freshLine)
+        m_text->EndLine();
     m_freshLine = false;
     FireContext context{m_host.ui(), m_host.settings().m_triggerSounds != 0};
     std::vector<std::string> answers;
@@ -407,10 +407,13 @@ void CMudView::onTelnetEvents(const std::vector<TelnetEvent>& events) {
             break;
         case TelnetEvent::Kind::HideInput: hidden = true; break;
         case TelnetEvent::Kind::ShowInput: hidden = false; break;
+        case TelnetEvent::Kind::Charset:
+            if (e.text == "UTF-8")
+                m_charset.AgreeUtf8();
+            break;
         case TelnetEvent::Kind::Status:
         case TelnetEvent::Kind::Broken:
-            if (!m_output->buffer().IsNewestLineComplete())
-                m_output->EndLine();
+            m_text->EndLine();
             ShowText(e.text);
             if (e.kind == TelnetEvent::Kind::Broken) {
                 OnDisconnect();

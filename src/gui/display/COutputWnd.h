@@ -56,7 +56,7 @@ public:
     std::string NewestLine() const override {
         return m_buffer.LineCount() > 0 ? std::string(m_buffer.Line(0)) : std::string();
     }
-    void EndLine() { m_buffer.EndLine(); }
+    void EndLine() override { m_buffer.EndLine(); }
     const OutputBuffer& buffer() const { return m_buffer; }
 
     // Text added while this is on is local echo: read aloud only with the
