@@ -7,6 +7,7 @@
 #include "model/Trigger.h"
 #include "persistence/MudDoc.h"
 
+#include <QDir>
 #include <QProgressBar>
 #include <QRegularExpression>
 
@@ -356,9 +357,10 @@ void TriggerPackFlowTest::importProgressComesWithTheCopyOnly() {
         QVERIFY(app->document()->FindTriggerSet("Combat"));
         QCOMPARE(readAll(sounds + "/roar.wav"), big);
     }
-    // A cancelled copy leaves no half sound behind; a pack that ends early
-    // leaves what it carried.
-    QCOMPARE(QFile::exists(sounds + "/roar.wav"), !cancel);
+    // An import that stops, cancelled or cut short, leaves no sound behind,
+    // whole or in part, nor anything under another name.
+    QCOMPARE(QFile::exists(sounds + "/roar.wav"), !cancel && !cut);
+    QCOMPARE(QDir(sounds).entryList(QDir::Files | QDir::Hidden).size(), cancel || cut ? 0 : 1);
 }
 
 void TriggerPackFlowTest::menuExportImportsWithTheTool_data() {
