@@ -1,6 +1,7 @@
 #include "shell/CMudApp.h"
 
 #include "display/CMudView.h"
+#include "display/COutputWnd.h"
 #include "display/DisplayFont.h"
 #include "editors/WorldListDlg.h"
 #include "persistence/File.h"
@@ -391,6 +392,11 @@ void CMudApp::OnScreenWrap() {
     settings().m_wrapToScreen = dlg.m_wrapToScreen;
     settings().m_wordWrap = dlg.m_wordWrap;
     settings().m_indentWrapped = dlg.m_indentWrapped;
+    // Wrapping is read as text comes in; only the width the windows scroll
+    // over follows at once.
+    if (m_frame)
+        for (CMudView* v : m_frame->worldViews())
+            v->output()->UpdateTextWidth();
 }
 
 void CMudApp::OnLocalEcho() {
