@@ -9,6 +9,7 @@
 #include "persistence/MudDoc.h"
 #include "shell/AboutDlg.h"
 #include "shell/CMainFrame.h"
+#include "shell/DialogHelpKey.h"
 #include "shell/FontChoice.h"
 #include "shell/CommandLine.h"
 #include "shell/HelpViewer.h"
@@ -55,6 +56,8 @@ CMudApp::CMudApp(Options options)
         m_desktopUi->setHelpHandler([](int topic) { showHelp(topic); });
         m_uiUsed = m_desktopUi.get();
     }
+    if (qApp)
+        new DialogHelpKey(this);
 }
 
 CMudApp::~CMudApp() {
