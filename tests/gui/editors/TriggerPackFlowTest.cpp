@@ -233,8 +233,11 @@ void TriggerPackFlowTest::toolPackImportsThroughTheMenuAndPlaysFromTheSoundsFold
     QCOMPARE(ui->sounds, std::vector<std::string>{(sounds + "/roar.wav").toStdString()});
 
     // The import marked the world list changed; the exit keeps the set.
+    ModalScript exit;
+    exit.then(ModalScript::click("Quit")); // the world is still connected
     runCommand(frame(), Command::Exit);
     QTRY_VERIFY_WITH_TIMEOUT(!frame() || !frame()->isVisible(), 5000);
+    VERIFY_SCRIPT(exit);
     const QJsonObject saved = dumpWorldList(path("start/WorldLis.mud"));
     QCOMPARE(names(saved["triggerSets"]), QStringList({"Default", "Combat"}));
     verifyImportedCombat(saved, "Combat", sounds);
