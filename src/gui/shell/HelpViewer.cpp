@@ -157,7 +157,11 @@ void placeNewViewer(HelpViewer* viewer) {
     const QRect available = screen->availableGeometry();
     const QMargins frame = from ? frameOf(from) : QMargins();
     const QRect over = from ? from->frameGeometry() : available;
-    viewer->setGeometry(HelpViewer::Placement(viewer->size(), frame, over, available));
+    const QRect inside = HelpViewer::Placement(viewer->size(), frame, over, available);
+    viewer->resize(inside.size());
+    // A window's move() places its frame, which is how window managers take
+    // a position; placing the inside would land the frame a title bar lower.
+    viewer->move(inside.topLeft() - QPoint(frame.left(), frame.top()));
 }
 
 } // namespace
