@@ -157,8 +157,8 @@ private slots:
         // disconnected: only the player's Disconnect at the end is.
         const std::string attempt = "%%% Error Connecting: Connection refused\n"
                                     "%%% Retrying connection to 127.0.0.1 on port " + p + ".\n";
-        QVERIFY(out.rfind("%%% Connecting to 127.0.0.1 on port " + p + ".\n" + attempt + attempt,
-                          0) == 0);
+        // (Attempts without a wait soon fill the store: its start may be gone.)
+        QVERIFY(out.find(attempt + attempt) != std::string::npos);
         QCOMPARE(Count(out, "%%% Disconnected from server."), 1);
         QVERIFY(out.ends_with(attempt + "%%% Disconnected from server.\n"));
         QCOMPARE(host->delays[0], 1);
