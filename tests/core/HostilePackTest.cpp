@@ -141,6 +141,7 @@ TEST_F(HostilePackTest, PackCutShortAnywhereIsRefused) {
             expected = {"couldn't read " + sounds + "/second.wav from archive", kExtractError};
         EXPECT_FALSE(Import(whole.substr(0, cut)));
         ExpectRefused(expected);
+        EXPECT_TRUE(SoundsFolder().empty()) << "neither the whole first sound nor a cut one";
         if (HasFailure())
             break;
     }
@@ -154,7 +155,7 @@ TEST_F(HostilePackTest, DeclaredSizesBeyondTheDataEndTheImport) {
                        StatusBlock(0x7FFFFFFF) + "0123456789";
     EXPECT_FALSE(Import(pack));
     ExpectRefused({"couldn't read " + sounds + "/big.wav from archive", kExtractError});
-    EXPECT_EQ(ReadTextFile(sounds + "/big.wav"), "0123456789") << "the part written stays";
+    EXPECT_TRUE(SoundsFolder().empty()) << "no cut-off file is left";
 }
 
 TEST_F(HostilePackTest, NegativeSizesAreRefusedBeforeAFileIsCreated) {
@@ -171,7 +172,7 @@ TEST_F(HostilePackTest, NegativeSizesAreRefusedBeforeAFileIsCreated) {
 TEST_F(HostilePackTest, RecordCountBeyondTheRecordsEndsTheImport) {
     EXPECT_FALSE(Import(PackHead("Hostile", "one.wav", 3) + Record("one.wav", "first")));
     ExpectRefused({kCopyError + ArchiveErrorText(ArchiveEndOfFile), kExtractError});
-    EXPECT_EQ(ReadTextFile(sounds + "/one.wav"), "first") << "files extracted before stay";
+    EXPECT_TRUE(SoundsFolder().empty()) << "a refused pack puts no sound in place";
 }
 
 TEST_F(HostilePackTest, MalformedSetsAreArchiveErrors) {

@@ -351,14 +351,20 @@ TEST_F(MudDocFile, FailedSavesLeaveThePreviousFileIntact) {
     struct Case {
         const char* step;
         int after;
+        std::string message;
     };
-    for (Case c : {Case{"write", 0}, Case{"fsync", 0}, Case{"rename", 0}}) {
+    // Putting the new file in the old one's place is a file operation on the
+    // path, told like the file's creation.
+    const Case cases[] = {{"write", 0, "Failed to save document."},
+                          {"fsync", 0, "Failed to save document."},
+                          {"rename", 0, "Disk full while accessing " + m_path + "."}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
         failAt = c.step;
         writesLeft = c.after;
         m_ui = FakeUserInterface();
         EXPECT_FALSE(doc.OnSaveDocument(m_path));
-        EXPECT_EQ(m_ui.messages, std::vector<std::string>{"Failed to save document."});
+        EXPECT_EQ(m_ui.messages, std::vector<std::string>{c.message});
         EXPECT_EQ(readFile(m_path), before);
     }
     AtomicFileWriter::s_faultHook = nullptr;
@@ -372,12 +378,14 @@ TEST_F(MudDocFile, FailedSavesLeaveThePreviousFileIntact) {
 
 }
 
-// A world list whose file cannot be made is told by the cause, with the path,
-// as a load is; "Failed to save document." is for what fails after that.
+// A world list whose file cannot be made, or not put in place, is told by
+// the cause, with the path, as a load is; "Failed to save document." is for
+// what fails while it is written.
 TEST_F(MudDocFile, FileThatCannotBeCreatedIsToldByItsCause) {
     CMudDoc doc(env());
     doc.OnNewDocument();
     writeFile((m_dir / "plain").string(), "not a folder");
+    fs::create_directories(m_dir / "folder.mud");
     struct Case {
         const char* name;
         std::string path;
@@ -389,6 +397,8 @@ TEST_F(MudDocFile, FileThatCannotBeCreatedIsToldByItsCause) {
         {"folder is a file", (m_dir / "plain" / "WorldLis.mud").string(),
          "%1 contains an invalid path.", false},
         {"folder not writable", m_path, "Access to %1 was denied.", true},
+        {"a folder in the file's place", (m_dir / "folder.mud").string(),
+         "Access to %1 was denied.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

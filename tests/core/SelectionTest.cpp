@@ -1,4 +1,7 @@
+#include "display/Colours.h"
+#include "display/LineRuns.h"
 #include "display/OutputBuffer.h"
+#include "display/ScrollbackText.h"
 #include "display/Selection.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +69,66 @@ TEST_F(SelectionTextTest, NegativeColumnsAndLinesPastTheStore) {
     EXPECT_EQ(SelectionText(buffer, {{-5, 0}, {2, 0}}), "on");
     // Dragged above the oldest line: lines that do not exist add nothing.
     EXPECT_EQ(SelectionText(buffer, {{0, 7}, {2, 0}}), "on");
+}
+
+
+// A line stored while another character set was chosen, then shown in 7-bit,
+// must read exactly as the same text arriving in 7-bit: the runs painted,
+// the columns, the clipboard and the accessible text.
+TEST(SevenBitOfOlderLines, ShowAsTheSameTextArrivingNow) {
+    const std::string text = "\x1b[1;32mcaf\xC3\xA9\x1b[0m na\xC3\xAFve \xE2\x9C\x93 done\n";
+    const struct {
+        const char* what;
+        CharacterSet storedIn;
+    } cases[] = {{"stored as UTF-8", CharacterSet::Utf8},
+                 {"stored in Automatic", CharacterSet::Automatic},
+                 {"stored as Windows-1252", CharacterSet::Windows1252}};
+    OutputBuffer fresh;
+    TextSettings seven;
+    seven.charset = CharacterSet::SevenBit;
+    fresh.AddText(text, seven);
+    UserColours colours(0xC0C0C0, 0);
+    // The cells the painter fills: each run's characters at its columns,
+    // with the colour they are painted in.
+    struct Cell {
+        char c;
+        Colour foreground;
+        bool operator==(const Cell&) const = default;
+    };
+    auto painted = [&](const OutputBuffer& b) {
+        ColourState state(colours);
+        std::vector<Cell> cells;
+        LineRuns runs(b.Line(0), state, colours, CharacterSet::SevenBit);
+        for (TextRun run; runs.Next(run);) {
+            EXPECT_EQ(run.columns, static_cast<int>(run.text.size()));
+            cells.resize(std::max(cells.size(), static_cast<std::size_t>(run.column) + run.text.size()));
+            for (std::size_t i = 0; i < run.text.size(); ++i)
+                cells[static_cast<std::size_t>(run.column) + i] = {run.text[i], run.foreground};
+        }
+        return cells;
+    };
+    const std::vector<Cell> shown = painted(fresh);
+    std::string chars;
+    for (const Cell& cell : shown)
+        chars += cell.c;
+    ASSERT_EQ(chars, "caf nave  done");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OutputBuffer old;
+        TextSettings then;
+        then.charset = c.storedIn;
+        old.AddText(text, then);
+        EXPECT_TRUE(painted(old) == shown);
+        EXPECT_EQ(LineColumns(old.Line(0), CharacterSet::SevenBit),
+                  LineColumns(fresh.Line(0), CharacterSet::SevenBit));
+        for (const TextSelection& s : {TextSelection{{0, 0}, {40, 0}}, TextSelection{{2, 0}, {7, 0}}})
+            EXPECT_EQ(SelectionText(old, s, CharacterSet::SevenBit),
+                      SelectionText(fresh, s, CharacterSet::SevenBit));
+        ScrollbackText oldText, freshText;
+        oldText.Start(old, CharacterSet::SevenBit);
+        freshText.Start(fresh, CharacterSet::SevenBit);
+        EXPECT_EQ(oldText.Text(0, oldText.Length()), freshText.Text(0, freshText.Length()));
+    }
 }
 
 } // namespace

@@ -149,9 +149,8 @@ TEST_F(TriggerPackTest, SameFileTwiceAndSameNameFromTwoFoldersGiveARecordEach) {
 }
 
 // Stopping from the progress callback, at the first piece of the second
-// sound: the export leaves no pack, the import keeps the whole first sound,
-// removes the half second one and adds no set. Either way the user hears once
-// that it was cancelled.
+// sound: the export leaves no pack, the import puts no sound in place and
+// adds no set. Either way the user hears once that it was cancelled.
 TEST_F(TriggerPackTest, CopyStoppedFromProgressIsCancelledCleanly) {
     const std::string bell = SourceFile("bell.wav", "ding");
     const std::string roar = SourceFile("roar.wav", FileWithBytes(100000));
@@ -180,8 +179,68 @@ TEST_F(TriggerPackTest, CopyStoppedFromProgressIsCancelledCleanly) {
     EXPECT_EQ(ui.messages, Strings{"Import Canceled."});
     EXPECT_EQ(told, (Strings{"bell.wav", "roar.wav"}));
     EXPECT_EQ(SetNames(other), Strings{"Default"});
-    EXPECT_EQ(SoundsFolder(), Strings{"bell.wav"});
-    EXPECT_EQ(ReadTextFile(sounds + "/bell.wav"), "ding");
+    EXPECT_TRUE(SoundsFolder().empty());
+}
+
+// A pack imported once, then again from a newer export whose import stops
+// part way: every sound the first import put in place is still there,
+// whole, and the folder holds nothing else.
+TEST_F(TriggerPackTest, ImportThatStopsLeavesTheSoundsFolderAsItWas) {
+    const std::string bell = SourceFile("bell.wav", "ding");
+    const std::string roar = SourceFile("roar.wav", FileWithBytes(100000));
+    auto sets = TriggerSets();
+    Combat(sets).Add(std::make_unique<CTrigger>("bell", "", bell));
+    Combat(sets).Add(std::make_unique<CTrigger>("dragon", "", roar));
+    const std::string firstPack = root + "/first.tpk";
+    ASSERT_TRUE(ExportTriggerPackFile(sets, "Combat", firstPack, ui));
+    auto doc = TriggerSets();
+    ASSERT_TRUE(ImportTriggerPackFile(doc, firstPack, sounds, ui));
+
+    WriteTextFile(bell, "dong");
+    WriteTextFile(roar, FileWithBytes(100000, 3));
+    const std::string secondPack = root + "/second.tpk";
+    ASSERT_TRUE(ExportTriggerPackFile(sets, "Combat", secondPack, ui));
+    const std::string second = ReadTextFile(secondPack);
+    const std::size_t roarContents = second.size() - 100000;
+
+    const struct {
+        const char* what;
+        std::string pack;
+        bool cancelAtRoar;
+        Strings messages;
+    } cases[] = {
+        {"cancelled while the second sound is copied", second, true, {"Import Canceled."}},
+        {"pack ends inside the second sound",
+         second.substr(0, roarContents + 70000),
+         false,
+         {"couldn't read " + sounds + "/roar.wav from archive", kExtractError}},
+        {"pack ends before the second sound",
+         second.substr(0, roarContents - 280 - 9),
+         false,
+         {"Error copying sound file into trigger set:\n" + ArchiveErrorText(ArchiveEndOfFile),
+          kExtractError}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string pack = root + "/again.tpk";
+        WriteTextFile(pack, c.pack);
+        const CopyProgress stopAtRoar = [&](std::string_view f, std::uint64_t, std::uint64_t) {
+            return !(c.cancelAtRoar && f == "roar.wav");
+        };
+        FakeUserInterface again;
+        EXPECT_FALSE(ImportTriggerPackFile(doc, pack, sounds, again, stopAtRoar));
+        EXPECT_EQ(again.messages, c.messages);
+        EXPECT_EQ(SetNames(doc), (Strings{"Default", "Combat"}));
+        EXPECT_EQ(SoundsFolder(), (Strings{"bell.wav", "roar.wav"}));
+        EXPECT_EQ(ReadTextFile(sounds + "/bell.wav"), "ding");
+        EXPECT_EQ(ReadTextFile(sounds + "/roar.wav"), FileWithBytes(100000));
+    }
+
+    // The whole pack replaces both.
+    EXPECT_TRUE(ImportTriggerPackFile(doc, secondPack, sounds, ui));
+    EXPECT_EQ(SoundsFolder(), (Strings{"bell.wav", "roar.wav"}));
+    EXPECT_EQ(ReadTextFile(sounds + "/bell.wav"), "dong");
+    EXPECT_EQ(ReadTextFile(sounds + "/roar.wav"), FileWithBytes(100000, 3));
 }
 
 TEST_F(TriggerPackTest, SetWithoutSoundsGivesAnEmptyRecordList) {

@@ -159,7 +159,7 @@ TEST_F(WorldList, DeleteAsksThenClearsAndKeepsTheRecordForItsHolders) {
     EXPECT_EQ(ui.questions.size(), 2u);
     int stored = 1;
     EXPECT_EQ(editor.Finish(editor.SelectedLine(), stored), nullptr);
-    EXPECT_EQ(stored, 1);
+    EXPECT_EQ(stored, -1) << "the next opening selects nothing either";
 }
 
 TEST_F(WorldList, RenameRefusesAnyTakenNameIncludingItsOwn) {
@@ -230,6 +230,35 @@ TEST_F(WorldList, FinishStoresTheLineAndReturnsTheWorld) {
     EXPECT_EQ(chosen->m_name, "Aardwolf");
     EXPECT_EQ(chosen->m_port, 1234);
     EXPECT_EQ(chosen, doc.m_worlds[1]);
+}
+
+// The line remembered for the next opening is the one left selected, and a
+// cleared selection is remembered as none; only a list without lines keeps
+// what was remembered before.
+TEST_F(WorldList, FinishRemembersTheLineLeftOrThatNoneWas) {
+    struct Case {
+        const char* what;
+        bool withWorlds;
+        int listLine;
+        int stored;
+    };
+    const Case cases[] = {{"line chosen", true, 1, 1},
+                          {"selection cleared", true, -1, -1},
+                          {"no lines at all", false, -1, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMudDoc d{CMudDoc::Environment{&ui, {}, {}}};
+        if (c.withWorlds)
+            d.m_worlds = doc.m_worlds;
+        WorldListEditor e(d, ui, prompts);
+        e.Open(3);
+        int stored = 3;
+        e.Finish(c.listLine, stored);
+        EXPECT_EQ(stored, c.stored);
+        WorldListEditor next(d, ui, prompts);
+        next.Open(stored);
+        EXPECT_EQ(next.SelectedLine(), c.listLine);
+    }
 }
 
 TEST_F(WorldList, NoWorldSelectedRefusesNoPort) {

@@ -103,9 +103,13 @@ def check_metainfo(prefix, app_id):
     root = ET.parse(path).getroot()
     check(root.findtext("id") == app_id, "metainfo id")
     check(root.findtext("launchable") == app_id + ".desktop", "metainfo launchable")
-    for needed in ("description", "screenshots/screenshot/image", "releases/release",
-                   "content_rating"):
+    for needed in ("description", "releases/release", "content_rating"):
         check(root.find(needed) is not None, f"metainfo lacks {needed}")
+    # The project has no web address of its own; naming one would point
+    # users at whoever holds it.
+    with open(path, encoding="utf-8") as f:
+        addresses = re.findall(r"\w+://[^\s<\"]+", f.read())
+    check(addresses == [], f"metainfo names web addresses: {addresses}")
 
 
 def check_man_pages(prefix, tarnctl_help):

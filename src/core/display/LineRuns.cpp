@@ -23,12 +23,20 @@ bool LineRuns::Next(TextRun& run) {
         }
         if (n == 0)
             return false;
+        // 7-bit shows no byte from 0x80 up, also in lines stored while
+        // another character set was chosen: they take no column, as they
+        // would have if the line had come in now.
+        if (m_charset == CharacterSet::SevenBit && static_cast<unsigned char>(m_line[m_pos]) >= 0x80) {
+            ++m_pos;
+            continue;
+        }
         break;
     }
     const std::size_t start = m_pos;
     int columns = 0;
     if (m_charset == CharacterSet::SevenBit) {
-        while (EscapeLength(m_line.substr(m_pos)) == 1)
+        while (EscapeLength(m_line.substr(m_pos)) == 1 &&
+               static_cast<unsigned char>(m_line[m_pos]) < 0x80)
             ++m_pos;
         columns = static_cast<int>(m_pos - start);
     } else {

@@ -24,7 +24,9 @@ struct TextRun {
 //         draw(run.column, run.text, run.foreground, run.background);
 //
 // Outside 7-bit, characters take their display width (CharacterCoding.h):
-// the painter places each character of a run at its own column.
+// the painter places each character of a run at its own column. In 7-bit,
+// bytes from 0x80 up (kept in lines stored under another character set)
+// are passed over and take no column.
 //
 // Next applies the colour sequences that end the line before it reports the
 // end, so `state` is ready for the following line. The line must outlive the

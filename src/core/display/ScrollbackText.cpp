@@ -79,10 +79,13 @@ ScrollbackText::Line ScrollbackText::LineFromStore(const OutputBuffer& buffer, i
             continue;
         }
         const auto b = static_cast<unsigned char>(stored[pos]);
-        if (b < 0x80 || m_charset == CharacterSet::SevenBit) {
+        if (b >= 0x80 && m_charset == CharacterSet::SevenBit) {
+            ++pos; // 7-bit shows none of them, however the line was stored
+            continue;
+        }
+        if (b < 0x80) {
             // A lone ESC is painted as a character cell; read aloud it is
             // noise, and a space keeps the columns where the grid has them.
-            // In 7-bit every byte is one cell.
             AppendUtf8(line.text, b < 0x20 || b == 0x7F ? char32_t(' ') : char32_t(b));
             ++line.length;
             ++pos;

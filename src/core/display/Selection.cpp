@@ -63,9 +63,11 @@ int LineColumns(std::string_view line, CharacterSet charset) {
         const std::size_t n = EscapeLength(line.substr(pos), grammar);
         if (n != 1) {
             pos += n;
-        } else if (static_cast<unsigned char>(line[pos]) < 0x80 || charset == CharacterSet::SevenBit) {
+        } else if (static_cast<unsigned char>(line[pos]) < 0x80) {
             ++pos;
             ++columns;
+        } else if (charset == CharacterSet::SevenBit) {
+            ++pos; // not shown in 7-bit
         } else {
             const DisplayChar c = ReadDisplayChar(line.substr(pos), charset);
             pos += c.length;
@@ -76,6 +78,20 @@ int LineColumns(std::string_view line, CharacterSet charset) {
 }
 
 namespace {
+
+// A stored line as 7-bit shows it: a line stored while another character set
+// was chosen may hold bytes from 0x80 up, which 7-bit neither shows nor
+// counts.
+std::string_view SevenBitLine(std::string_view line, std::string& scratch) {
+    if (std::none_of(line.begin(), line.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return line;
+    scratch.clear();
+    for (char c : line)
+        if (static_cast<unsigned char>(c) < 0x80)
+            scratch += c;
+    return scratch;
+}
 
 std::string UnicodeSelectionText(const OutputBuffer& buffer, TextPoint top, TextPoint bottom,
                                  CharacterSet charset) {
@@ -112,10 +128,11 @@ std::string SelectionText(const OutputBuffer& buffer, TextSelection selection,
         return UnicodeSelectionText(buffer, top, bottom, charset);
 
     std::string out;
+    std::string scratch;
     for (int i = top.line; i >= std::max(bottom.line, 0); --i) {
         if (i >= count)
             continue;
-        const std::string_view line = buffer.Line(i);
+        const std::string_view line = SevenBitLine(buffer.Line(i), scratch);
         const auto columns = [&](int c) { return static_cast<std::size_t>(c); };
         if (i == top.line && i == bottom.line) {
             // StripEscapes stops at the line's end, so an end column past the

@@ -31,7 +31,7 @@ struct TextSelection {
 // The clipboard text of a selection: the lines from the upper end down to the
 // lower, escape sequences stripped, "\r\n" between lines and none after the
 // last. Negative columns count as 0; lines past the store are left out.
-// In 7-bit the text is the stored bytes; in the other sets it is the shown
+// In 7-bit the text is the stored bytes below 0x80; in the other sets it is the shown
 // text in UTF-8, and columns count display columns: a character belongs to
 // the selection when the column it starts in does.
 std::string SelectionText(const OutputBuffer& buffer, TextSelection selection,

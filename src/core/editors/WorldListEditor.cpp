@@ -180,8 +180,11 @@ void WorldListEditor::EndChangeSet(CWorld& world, SetKind kind, const std::strin
 }
 
 std::shared_ptr<CWorld> WorldListEditor::Finish(int listLine, int& storedIndex) {
-    if (listLine >= 0)
-        storedIndex = listLine;
+    // A selection the user cleared is remembered too (as -1, which selects
+    // nothing), so the list opens as it was left; an empty list has no line
+    // to speak of and leaves the remembered one alone.
+    if (listLine >= 0 || !m_doc.m_worlds.empty())
+        storedIndex = std::max(listLine, -1);
     auto world = FindWorld(m_fields.selected);
     if (world)
         StoreFields();

@@ -72,8 +72,9 @@ public:
     // set name as it is, so that a world never names a set that is not there.
     void EndChangeSet(CWorld& world, SetKind kind, const std::string& selection);
 
-    // What Connect and Exit share: remembers the list line, stores the fields
-    // and returns the selected world, or null.
+    // What Connect and Exit share: remembers the list line (-1 when the list
+    // has lines but none is selected), stores the fields and returns the
+    // selected world, or null.
     std::shared_ptr<CWorld> Finish(int listLine, int& storedIndex);
 
     Fields m_fields;

@@ -163,9 +163,15 @@ AtomicFileWriter::~AtomicFileWriter() {
     }
 }
 
-void AtomicFileWriter::commit() {
+void AtomicFileWriter::finishWriting() {
+    if (!m_file.isOpen())
+        return;
     m_file.flushToDisk();
     m_file.close();
+}
+
+void AtomicFileWriter::commit() {
+    finishWriting();
     fault("rename");
     if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
         ThrowFileErrno(errno, m_target);

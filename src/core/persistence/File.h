@@ -50,7 +50,9 @@ public:
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     CFile& file() { return m_file; }
-    // Flushes to disk and renames over the target.
+    // Flushes the new file to disk and closes it; the target is untouched.
+    void finishWriting();
+    // Finishes writing if that is still to do, then renames over the target.
     void commit();
 
     // Test seam: called before each step ("write", "fsync", "rename") so that a

@@ -75,6 +75,14 @@ bool CMudDoc::OnOpenDocument(const std::string& path) {
 }
 
 bool CMudDoc::OnSaveDocument(const std::string& path) {
+    if (auto failure = SaveTo(path)) {
+        message(*failure);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> CMudDoc::SaveTo(const std::string& path) {
     if (m_refusedNewer) {
         // The file on disk was written by a newer version; this run holds
         // none of it, so writing now would destroy it.
@@ -83,16 +91,17 @@ bool CMudDoc::OnSaveDocument(const std::string& path) {
             message("The world list was not saved: " + path +
                     " was written by a newer version of Tarn32 and is kept unchanged.");
         }
-        return true;
+        return std::nullopt;
     }
-    // A file that cannot be made at all is told by its cause, as loading
-    // does; what fails once the file is open is a failure of the save.
+    // A file that cannot be made, or not put in the place of the old one (a
+    // folder of that name, say), is told by its cause with the path, as
+    // loading does; what fails while the new file is written is a failure of
+    // the save.
     std::optional<AtomicFileWriter> writer;
     try {
         writer.emplace(path);
     } catch (const CFileException& e) {
-        message(FileErrorMessage(e.m_cause, path));
-        return false;
+        return FileErrorMessage(e.m_cause, path);
     }
     try {
         {
@@ -101,13 +110,17 @@ bool CMudDoc::OnSaveDocument(const std::string& path) {
             Serialize(ar);
             ar.Flush();
         }
-        writer->commit();
+        writer->finishWriting();
     } catch (const std::exception&) {
-        message("Failed to save document.");
-        return false;
+        return std::string("Failed to save document.");
+    }
+    try {
+        writer->commit();
+    } catch (const CFileException& e) {
+        return FileErrorMessage(e.m_cause, path);
     }
     m_modified = false;
-    return true;
+    return std::nullopt;
 }
 
 bool CMudDoc::DoSave() { return OnSaveDocument(m_path); }

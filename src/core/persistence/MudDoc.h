@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,15 @@ public:
     bool OnOpenDocument(const std::string& path);
     // Stores the whole document at path, atomically: on any failure the old
     // file stays as it was and false is returned. A file that cannot be
-    // created is told with the file error text of its cause and the path;
-    // any later failure as "Failed to save document."
+    // created, or not put in the old one's place, is told with the file
+    // error text of its cause and the path; a failure while writing as
+    // "Failed to save document."
     bool OnSaveDocument(const std::string& path);
+    // The same save, but a failure is returned as the message that would
+    // have been shown, for a caller that asks the user what to do next.
+    // Nothing on success (and after a newer file's refusal, which is told
+    // once as before).
+    std::optional<std::string> SaveTo(const std::string& path);
     // Saves to the document's own path (used when a world window closes and at
     // exit).
     bool DoSave();

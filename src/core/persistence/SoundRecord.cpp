@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,69 +41,17 @@ std::int32_t clampTime(long long seconds) {
     return static_cast<std::int32_t>(std::clamp<long long>(seconds, INT32_MIN, INT32_MAX));
 }
 
-class DirectoryHandle {
-public:
-    explicit DirectoryHandle(const std::string& path) {
-        do {
-            m_fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        } while (m_fd < 0 && errno == EINTR);
-        if (m_fd < 0)
-            ThrowFileErrno(errno, path);
-    }
-    ~DirectoryHandle() { ::close(m_fd); }
-    DirectoryHandle(const DirectoryHandle&) = delete;
-    DirectoryHandle& operator=(const DirectoryHandle&) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd = -1;
-};
-
 bool isPlainFileName(const std::string& name) {
     // A NUL inside would cut the name short when it reaches the system, and
     // what is left could be "" or "..".
     return !name.empty() && name != "." && name != ".." && name.find('\0') == std::string::npos;
 }
 
-int openNoFollow(int dirFd, const std::string& name, int extraFlags) {
-    int fd;
-    do {
-        fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | extraFlags,
-                      0644);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-// Creates name inside the directory, replacing a file of that name. A symbolic
-// link of that name is removed and a plain file put in its place: writing
-// through it could reach any file the user may write, anywhere.
-void createInDirectory(CFile& file, const DirectoryHandle& dir, const std::string& name,
-                       const std::string& path) {
-    int fd = openNoFollow(dir.fd(), name, O_TRUNC);
-    if (fd < 0 && errno == ELOOP) {
-        struct stat st {};
-        if (::fstatat(dir.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISLNK(st.st_mode)) {
-            if (::unlinkat(dir.fd(), name.c_str(), 0) != 0)
-                ThrowFileErrno(errno, path);
-            // Exclusive: should another link appear meanwhile, fail rather
-            // than follow it.
-            fd = openNoFollow(dir.fd(), name, O_EXCL);
-        } else {
-            errno = ELOOP;
-        }
-    }
-    if (fd < 0)
-        ThrowFileErrno(errno, path);
-    file.attach(fd, path);
-}
-
 // Gives the extracted file the exported file's times. Without a modification
 // time nothing is applied; an access time of 0 leaves the access time alone.
 // Linux keeps no settable creation time, and the attribute byte has no
 // counterpart here, so both are left out.
-void applyStatus(const DirectoryHandle& dir, const std::string& name, const std::string& path,
-                 const FileStatusBlock& status) {
+void applyStatus(int fd, const std::string& path, const FileStatusBlock& status) {
     if (status.modified == 0)
         return;
     struct timespec times[2];
@@ -110,8 +59,18 @@ void applyStatus(const DirectoryHandle& dir, const std::string& name, const std:
     times[0].tv_nsec = status.accessed != 0 ? 0 : UTIME_OMIT;
     times[1].tv_sec = status.modified;
     times[1].tv_nsec = 0;
-    if (::utimensat(dir.fd(), name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::futimens(fd, times) != 0)
         ThrowFileErrno(errno, path);
+}
+
+// Hidden, and random: a pack cannot know it in advance.
+std::string temporaryName() {
+    static std::mt19937_64 random{std::random_device{}()};
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string name = ".tarn32-import-";
+    for (int i = 0; i < 10; ++i)
+        name += digits[random() % 36];
+    return name;
 }
 
 void readBlock(CArchive& ar, std::uint8_t (&block)[FileStatusBlock::kSize]) {
@@ -211,9 +170,72 @@ bool WriteSoundRecord(CArchive& ar, const std::string& soundPath, UserInterface&
     return false;
 }
 
-bool ReadSoundRecord(CArchive& ar, const std::string& directory, UserInterface& ui,
+SoundExtraction::SoundExtraction(std::string directory) : m_directory(std::move(directory)) {}
+
+SoundExtraction::~SoundExtraction() {
+    for (const Staged& staged : m_staged)
+        ::unlinkat(m_dirFd, staged.temp.c_str(), 0);
+    if (m_dirFd >= 0)
+        ::close(m_dirFd);
+}
+
+int SoundExtraction::dirFd() {
+    if (m_dirFd < 0) {
+        int fd;
+        do {
+            fd = ::open(m_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            ThrowFileErrno(errno, m_directory);
+        m_dirFd = fd;
+    }
+    return m_dirFd;
+}
+
+int SoundExtraction::Begin(const std::string& name) {
+    const int dir = dirFd();
+    // A folder of that name could not be replaced at the end; say so now,
+    // for this record, rather than after the whole pack was read.
+    struct stat st {};
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+        ThrowFileErrno(EISDIR, PathOf(name));
+    for (auto it = m_staged.begin(); it != m_staged.end(); ++it) {
+        if (it->name == name) {
+            ::unlinkat(dir, it->temp.c_str(), 0);
+            m_staged.erase(it);
+            break;
+        }
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temp = temporaryName();
+        int fd;
+        do {
+            fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          0644);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            m_staged.push_back({temp, name});
+            return fd;
+        }
+        if (errno != EEXIST)
+            ThrowFileErrno(errno, PathOf(name));
+    }
+    ThrowFileErrno(EEXIST, PathOf(name));
+}
+
+void SoundExtraction::Commit() {
+    while (!m_staged.empty()) {
+        const Staged& staged = m_staged.front();
+        // rename() replaces a symbolic link of the name itself, never the
+        // file it points at.
+        if (::renameat(m_dirFd, staged.temp.c_str(), m_dirFd, staged.name.c_str()) != 0)
+            ThrowFileErrno(errno, PathOf(staged.name));
+        m_staged.erase(m_staged.begin());
+    }
+}
+
+bool ReadSoundRecord(CArchive& ar, SoundExtraction& extraction, UserInterface& ui,
                      const CopyProgress& progress) {
-    std::unique_ptr<DirectoryHandle> dir;
     std::string name;
     std::string destination;
     FileStatusBlock status;
@@ -222,7 +244,7 @@ bool ReadSoundRecord(CArchive& ar, const std::string& directory, UserInterface& 
         name = SoundRecordName(ar.ReadString());
         if (!isPlainFileName(name))
             return false;
-        destination = directory + "/" + name;
+        destination = extraction.PathOf(name);
 
         std::uint8_t block[FileStatusBlock::kSize];
         readBlock(ar, block);
@@ -232,8 +254,7 @@ bool ReadSoundRecord(CArchive& ar, const std::string& directory, UserInterface& 
         if (status.size < 0)
             throw CArchiveException(ArchiveGeneric, ar.fileName());
 
-        dir = std::make_unique<DirectoryHandle>(directory);
-        createInDirectory(file, *dir, name, destination);
+        file.attach(extraction.Begin(name), destination);
 
         auto buffer = std::make_unique<char[]>(kCopyBuffer);
         const auto total = static_cast<std::uint64_t>(status.size);
@@ -243,19 +264,13 @@ bool ReadSoundRecord(CArchive& ar, const std::string& directory, UserInterface& 
                 static_cast<std::size_t>(std::min<std::uint64_t>(kCopyBuffer, total - done));
             std::size_t got = ar.Read(buffer.get(), want);
             if (got == 0) {
-                // What was written of the file stays.
                 ui.message("couldn't read " + destination + " from archive");
                 return false;
             }
             file.write(buffer.get(), got);
             done += got;
-            if (progress && !progress(name, done, total)) {
-                // Half a sound is no use to anyone; the files before it are
-                // whole and stay.
-                file.close();
-                ::unlinkat(dir->fd(), name.c_str(), 0);
+            if (progress && !progress(name, done, total))
                 throw CopyCancelled{};
-            }
         }
     } catch (const CFileException& e) {
         ui.message("Error copying sound file into trigger set:\n" + FileErrorText(e.m_cause));
@@ -264,7 +279,7 @@ bool ReadSoundRecord(CArchive& ar, const std::string& directory, UserInterface& 
         ui.message("Error copying sound file into trigger set:\n" + ArchiveErrorText(e.m_cause));
         return false;
     }
+    applyStatus(file.fd(), destination, status);
     file.close();
-    applyStatus(*dir, name, destination, status);
     return true;
 }

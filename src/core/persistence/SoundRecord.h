@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CArchive;
 class CFile;
@@ -53,13 +54,49 @@ std::string SoundRecordName(std::string_view path);
 bool WriteSoundRecord(CArchive& ar, const std::string& soundPath, UserInterface& ui,
                       const CopyProgress& progress = {});
 
-// Reads one record and creates its file inside directory, which it never
-// leaves: the stored name is cut to its last component, and a symbolic link
-// of that name in the directory is replaced, never written through. True on
-// success; false after the user has been told why (a name that is empty, "."
-// or ".." is refused without a message). A file error while giving the
-// extracted file its times is raised to the caller. When the progress
-// callback stops the copy, the partly written file is removed and
-// CopyCancelled thrown.
-bool ReadSoundRecord(CArchive& ar, const std::string& directory, UserInterface& ui,
+// The sound files of one import. Each record is written under a temporary
+// name in the sounds folder, and the files are put in place under their own
+// names only by Commit, once the whole pack has been read: a cancelled or
+// failed import leaves the folder as it was, so a sound the player already
+// had is never lost to one cut off half way. The folder is opened at the
+// first record and never left: a symbolic link of a record's name is
+// replaced, never written through.
+class SoundExtraction {
+public:
+    explicit SoundExtraction(std::string directory);
+    // Removes every file that was not put in place.
+    ~SoundExtraction();
+    SoundExtraction(const SoundExtraction&) = delete;
+    SoundExtraction& operator=(const SoundExtraction&) = delete;
+
+    const std::string& directory() const { return m_directory; }
+    // The file a record of that name becomes, for messages.
+    std::string PathOf(const std::string& name) const { return m_directory + "/" + name; }
+
+    // Creates the temporary file for a record of that name and returns its
+    // descriptor; a file of the same name read before is dropped, as the
+    // later one would replace it. Throws CFileException.
+    int Begin(const std::string& name);
+    // Renames every file read over its own name, in the order read. Throws
+    // CFileException; the files not yet renamed are then removed.
+    void Commit();
+
+private:
+    int dirFd();
+
+    struct Staged {
+        std::string temp;
+        std::string name;
+    };
+    std::string m_directory;
+    int m_dirFd = -1;
+    std::vector<Staged> m_staged;
+};
+
+// Reads one record into the extraction. True on success; false after the user
+// has been told why (a name that is empty, "." or ".." is refused without a
+// message). The stored name is cut to its last component. A file error while
+// giving the extracted file its times is raised to the caller. When the
+// progress callback stops the copy, CopyCancelled is thrown.
+bool ReadSoundRecord(CArchive& ar, SoundExtraction& extraction, UserInterface& ui,
                      const CopyProgress& progress = {});

@@ -195,13 +195,18 @@ std::shared_ptr<CTriggerArray> ReadTriggerPack(const std::string& packPath,
         }
         set->Serialize(ar);
         const std::uint16_t records = ar.ReadWord();
+        // Nothing reaches the sounds folder until every record has been
+        // read: an import that stops part way leaves the player's sounds as
+        // they were.
+        SoundExtraction extraction(soundsDirectory);
         for (std::uint16_t i = 0; i < records; ++i) {
-            if (!ReadSoundRecord(ar, soundsDirectory, ui, progress)) {
+            if (!ReadSoundRecord(ar, extraction, ui, progress)) {
                 ui.message("Error extracting sound file from trigger pack.\nAborting import "
                            "operation.");
                 return nullptr;
             }
         }
+        extraction.Commit();
         pointAtExtractedSounds(*set, soundsDirectory, ui);
         file.close();
     } catch (const CFileException& e) {

@@ -47,7 +47,9 @@ bool WriteTriggerPack(const CSelArray& set, const std::string& packPath, UserInt
 
 // Reads a pack, extracts its sound files into soundsDirectory and points the
 // set's triggers at the extracted copies. The set keeps the name it was
-// exported with; null after the user has been told why.
+// exported with; null after the user has been told why. The sounds are put
+// in place only once the whole pack has been read: on every failure, and on
+// a cancel, the sounds folder is left as it was.
 std::shared_ptr<CTriggerArray> ReadTriggerPack(const std::string& packPath,
                                                const std::string& soundsDirectory,
                                                UserInterface& ui,

@@ -290,7 +290,7 @@ void CMudView::onHostResolved(const QHostInfo& info, unsigned lookup) {
         const int code = info.error() == QHostInfo::UnknownError ? SocketError::TryAgain
                                                                  : SocketError::HostNotFound;
         ShowText(StatusLine::LookupFailed(code, m_world->m_host));
-        m_socket->Disconnect();
+        abandonAttempt();
         return;
     }
     m_hostText = toLatin1(address.toString());
@@ -307,20 +307,26 @@ void CMudView::onSocketConnected(int error) {
     // the world's name, and the macro bar of the active one its macros.
     m_host.RefreshWorldBar();
     if (error != 0) {
-        m_socket->Disconnect();
-        m_socket->Create();
+        // The attempt never made a connection: its error is what the player
+        // reads first, and nothing was there to be disconnected from.
         ShowText(StatusLine::ConnectFailed(error));
-        ShowText(StatusLine::Retrying(m_hostText, m_port));
+        std::shared_ptr<CWorld> again;
         if (CMudDoc* doc = m_host.document()) {
             for (const auto& w : doc->m_worlds)
                 if (w->m_name == m_worldName)
-                    m_world = w;
+                    again = w;
         }
-        if (m_world) {
-            // A failed attempt is tried again after a wait that grows with
-            // each failure, until it works or the user disconnects.
-            m_retryTimer.start(m_host.retryDelay(++m_failedAttempts));
+        if (!again) {
+            // The world is gone from the list: nothing to try again.
+            abandonAttempt();
+            return;
         }
+        m_world = again;
+        m_socket->Create();
+        ShowText(StatusLine::Retrying(m_hostText, m_port));
+        // A failed attempt is tried again after a wait that grows with each
+        // failure, until it works or the user disconnects.
+        m_retryTimer.start(m_host.retryDelay(++m_failedAttempts));
         return;
     }
     m_failedAttempts = 0;
@@ -354,12 +360,21 @@ void CMudView::retryConnect() {
         m_socket->Connect(m_world->m_host, m_world->m_port);
 }
 
+void CMudView::abandonAttempt() {
+    m_retryTimer.stop();
+    m_attemptOnly = true;
+    m_socket->Disconnect();
+    m_attemptOnly = false;
+}
+
 void CMudView::onSocketClosed(int) {
     setInputHidden(false);
     m_freshLine = false;
-    if (m_host.settings().m_localEcho == 0)
-        m_text->EndLine();
-    ShowText(StatusLine::Closed());
+    if (!m_attemptOnly) {
+        if (m_host.settings().m_localEcho == 0)
+            m_text->EndLine();
+        ShowText(StatusLine::Closed());
+    }
     titleChanged();
     m_world.reset();
     markActivity();

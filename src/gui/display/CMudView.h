@@ -114,6 +114,10 @@ private:
     // Bytes typed or pasted by the user, in the bytes to send and show.
     std::string encodeOutgoing(std::string_view text) const;
     void retryConnect();
+    // Ends an attempt that never connected (a failed look-up, a world gone
+    // from the list): the window is idle again, but nothing reports it as
+    // disconnected.
+    void abandonAttempt();
     void titleChanged();
 
     WorldHost& m_host;
@@ -134,6 +138,7 @@ private:
     // Each look-up gets a number; an answer for an earlier one is stale.
     unsigned m_lookup = 0;
     int m_failedAttempts = 0;
+    bool m_attemptOnly = false; // the socket closing now never connected
     QTimer m_retryTimer;
 
     // What the text pipelines write to while logging is on.

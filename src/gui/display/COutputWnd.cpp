@@ -23,7 +23,9 @@ COutputWnd::COutputWnd(const AppSettings& settings, UserInterface& ui, QWidget* 
       m_colours(settings.m_foreground, settings.m_background), m_state(m_colours) {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Shown while the text is wrapped wider than the window (80 columns in
+    // a narrow window), so the ends of the lines can be reached.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent, false);
     viewport()->setAutoFillBackground(true);
@@ -82,7 +84,27 @@ void COutputWnd::measure() {
 void COutputWnd::SetFont(const LogFont& record) {
     m_font = FontFromLogFont(record);
     measure();
+    UpdateTextWidth();
     viewport()->update();
+}
+
+void COutputWnd::UpdateTextWidth() {
+    // Wrapped at the window's width the text always fits; at the virtual 80
+    // columns it may not.
+    const int textWidth = m_settings.m_wrapToScreen != 0 ? 0 : 80 * m_charWidth;
+    QScrollBar* bar = horizontalScrollBar();
+    bar->setRange(0, std::max(0, textWidth - viewport()->width()));
+    bar->setPageStep(std::max(1, viewport()->width()));
+    bar->setSingleStep(m_charWidth);
+}
+
+int COutputWnd::TextLeft() const { return horizontalScrollBar()->value(); }
+
+void COutputWnd::scrollContentsBy(int dx, int) {
+    // Vertical moves are the window's own (OnVScroll); a sideways one
+    // shows every row from another column.
+    if (dx != 0)
+        viewport()->update();
 }
 
 int COutputWnd::GetLineHeight() {
@@ -106,6 +128,7 @@ void COutputWnd::resizeEvent(QResizeEvent* event) {
     syncScrollBar();
     measure();
     m_columns = std::max(1, viewport()->width() / m_charWidth);
+    UpdateTextWidth();
 }
 
 int COutputWnd::rowTop(int line) const {
@@ -217,6 +240,13 @@ void COutputWnd::ScrollLines(int lines) {
 }
 
 void COutputWnd::wheelEvent(QWheelEvent* event) {
+    // A sideways wheel (or tilt) moves along the lines when they are wider
+    // than the window.
+    if (event->angleDelta().x() != 0 && horizontalScrollBar()->maximum() > 0) {
+        QScrollBar* bar = horizontalScrollBar();
+        bar->setValue(bar->value() - event->angleDelta().x() * 3 * m_charWidth /
+                                         QWheelEvent::DefaultDeltasPerStep);
+    }
     // The bar's page is one position, which would hold a notch to one line;
     // the desktop's lines per notch are counted here instead, keeping the
     // 0-500 range. Fine-grained wheels add up to whole notches.
@@ -255,6 +285,7 @@ void COutputWnd::paintEvent(QPaintEvent* event) {
         m_pendingFull = true;
     QPainter p(viewport());
     p.setFont(m_font);
+    p.translate(-TextLeft(), 0);
     const QRect area = event->rect();
     const int rows = VisibleRows();
     const int topLine = std::min(m_offset + rows + 1, m_buffer.LineCount() - 1);
@@ -365,10 +396,19 @@ void COutputWnd::paintUnicodeRun(QPainter& p, const TextRun& run, int line, int 
     };
     int column = run.column;
     const std::string_view text = run.text;
+    // A combining mark after a character: the two are drawn as one, so the
+    // mark lands on its character rather than in a cell of its own.
+    auto markAt = [&](std::size_t at) {
+        if (at >= text.size() || static_cast<unsigned char>(text[at]) < 0x80)
+            return false;
+        const DisplayChar mark = ReadDisplayChar(text.substr(at), charset);
+        return mark.Shown() && mark.width == 0;
+    };
     for (std::size_t pos = 0; pos < text.size();) {
         const bool selected = m_selection.Contains(column, line);
         const auto b = static_cast<unsigned char>(text[pos]);
-        if (b < 0x80) {
+        const bool ascii7 = b < 0x80;
+        if (ascii7 && !markAt(pos + 1)) {
             if (ascii.isEmpty() || selected != asciiSelected) {
                 flushAscii();
                 asciiColumn = column;
@@ -379,10 +419,14 @@ void COutputWnd::paintUnicodeRun(QPainter& p, const TextRun& run, int line, int 
             ++column;
             continue;
         }
-        DisplayChar c = ReadDisplayChar(text.substr(pos), charset);
-        const bool markFollows = pos + c.length < text.size() &&
-                                 static_cast<unsigned char>(text[pos + c.length]) >= 0x80 &&
-                                 ReadDisplayChar(text.substr(pos + c.length), charset).width == 0;
+        DisplayChar c;
+        if (ascii7) {
+            c.code = b;
+            c.width = 1;
+        } else {
+            c = ReadDisplayChar(text.substr(pos), charset);
+        }
+        const bool markFollows = markAt(pos + c.length);
         if (c.Shown() && c.width == 1 && !markFollows && fitsCell(c.code)) {
             if (ascii.isEmpty() || selected != asciiSelected) {
                 flushAscii();
@@ -421,7 +465,8 @@ void COutputWnd::paintUnicodeRun(QPainter& p, const TextRun& run, int line, int 
 }
 
 TextPoint COutputWnd::PointAt(QPoint pos) const {
-    return {pos.x() / m_charWidth, m_offset + (viewport()->height() - pos.y()) / m_lineHeight};
+    return {(pos.x() + TextLeft()) / m_charWidth,
+            m_offset + (viewport()->height() - pos.y()) / m_lineHeight};
 }
 
 void COutputWnd::mousePressEvent(QMouseEvent* event) {
@@ -488,9 +533,14 @@ void COutputWnd::copySelection() {
     // holds them; the other sets copy the text as shown.
     const CharacterSet charset = m_settings.m_characterSet;
     const std::string text = SelectionText(m_buffer, m_selection, charset);
-    clipboard->setText(charset == CharacterSet::SevenBit
-                           ? fromLatin1(text)
-                           : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    const QString copied = charset == CharacterSet::SevenBit
+                               ? fromLatin1(text)
+                               : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    clipboard->setText(copied);
+    // As in a terminal, what was just selected also pastes with the middle
+    // button. A click that selected nothing leaves that selection alone.
+    if (!m_selection.IsEmpty() && clipboard->supportsSelection())
+        clipboard->setText(copied, QClipboard::Selection);
 }
 
 bool COutputWnd::followCharset() {
@@ -528,7 +578,8 @@ void COutputWnd::announce() {
 }
 
 QRect COutputWnd::CellRect(TextPoint point) const {
-    return {point.column * m_charWidth, rowTop(point.line), m_charWidth, m_lineHeight};
+    return {point.column * m_charWidth - TextLeft(), rowTop(point.line), m_charWidth,
+            m_lineHeight};
 }
 
 void COutputWnd::ScrollToLine(int line) {

@@ -75,6 +75,11 @@ public:
 
     // The user's colours changed: the colour state starts afresh.
     void ResetColours();
+    // The wrap settings or the font changed: the horizontal scroll bar
+    // follows the width of the wrapped text.
+    void UpdateTextWidth();
+    // Pixels of the text scrolled off to the left.
+    int TextLeft() const;
 
     void OnVScroll(int code, int thumbPosition = 0);
     // Moves the scroll-back by whole lines, older for positive counts.
@@ -87,7 +92,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void scrollContentsBy(int, int) override {}
+    void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -132,6 +132,13 @@ bool CWorldListDlg::takeFields() {
 
 void CWorldListDlg::showFields() {
     const auto& f = m_editor.m_fields;
+    // With no world selected the fields belong to none: what was typed there
+    // would go nowhere.
+    const bool world = m_editor.FindWorld(f.selected) != nullptr;
+    for (QWidget* field : {static_cast<QWidget*>(m_host), static_cast<QWidget*>(m_port),
+                           static_cast<QWidget*>(m_description),
+                           static_cast<QWidget*>(m_connectText)})
+        field->setEnabled(world);
     setLineText(m_host, f.host);
     m_port->setText(QString::number(f.port));
     setBoxText(m_description, f.description);
@@ -206,17 +213,21 @@ void CWorldListDlg::finish() {
 }
 
 void CWorldListDlg::accept() {
-    // A port that cannot be used keeps the dialog open in connect mode.
+    // A port that cannot be used keeps the dialog open, on the port field.
     const bool fieldsOk = takeFields();
     finish();
-    if (m_connectMode && (!fieldsOk || !m_result))
+    if (!fieldsOk || (m_connectMode && !m_result))
         return;
     QDialog::accept();
 }
 
 void CWorldListDlg::reject() {
-    takeFields();
+    // Exit too: closing would leave the player guessing which value the
+    // message was about, and the world with a port it cannot use.
+    const bool fieldsOk = takeFields();
     finish();
+    if (!fieldsOk)
+        return;
     QDialog::reject();
 }
 

@@ -194,7 +194,7 @@ QList<CMudView*> CMainFrame::worldViews() const {
 
 CMudView* CMainFrame::NewWorldWindow() {
     auto* view = new CMudView(m_app);
-    auto* frame = new CChildFrame(view, [this] { return m_app.canCloseWorldWindow(); });
+    auto* frame = new CChildFrame(view, [this, view] { return m_app.canCloseWorldWindow(view); });
     frame->setWindowIcon(appIcon());
     m_frames.append(frame);
     connect(frame, &QObject::destroyed, this, [this, frame, view] {
@@ -360,6 +360,12 @@ void CMainFrame::LoadBarState(const Profile& profile) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    // Live connections and an unsaved world list are not given up without
+    // the player's word.
+    if (!m_app.QueryExit()) {
+        event->ignore();
+        return;
+    }
     m_app.ExitInstance();
     QMainWindow::closeEvent(event);
 }

@@ -1,6 +1,8 @@
 #include "shell/CMudApp.h"
 
+#include "connection/CMudSocket.h"
 #include "display/CMudView.h"
+#include "display/COutputWnd.h"
 #include "display/DisplayFont.h"
 #include "editors/WorldListDlg.h"
 #include "persistence/File.h"
@@ -8,6 +10,8 @@
 #include "persistence/MudDoc.h"
 #include "shell/AboutDlg.h"
 #include "shell/CMainFrame.h"
+#include "shell/DialogHelpKey.h"
+#include "shell/ExitQuestions.h"
 #include "shell/FontChoice.h"
 #include "shell/CommandLine.h"
 #include "shell/HelpViewer.h"
@@ -37,6 +41,9 @@ namespace {
 // The world list dialog's line, kept from one run to the next.
 constexpr const char* kWorldListSection = "World List";
 constexpr const char* kWorldListSelected = "selected";
+// Whether closing connected worlds is asked first.
+constexpr const char* kQuestionsSection = "Questions";
+constexpr const char* kAskBeforeDisconnecting = "DisconnectConnectedWorlds";
 
 MudAppSettings MakeSettings(const CMudApp::Options& o) {
     return o.startupDirectory ? MudAppSettings(*o.startupDirectory) : MudAppSettings();
@@ -54,6 +61,8 @@ CMudApp::CMudApp(Options options)
         m_desktopUi->setHelpHandler([](int topic) { showHelp(topic); });
         m_uiUsed = m_desktopUi.get();
     }
+    if (qApp)
+        new DialogHelpKey(this);
 }
 
 CMudApp::~CMudApp() {
@@ -105,6 +114,8 @@ bool CMudApp::InitInstance() {
         return true;
     m_frame->LoadBarState(*m_profile);
     m_worldListLine = m_profile->GetProfileInt(kWorldListSection, kWorldListSelected, 0);
+    m_askBeforeDisconnecting =
+        m_profile->GetProfileInt(kQuestionsSection, kAskBeforeDisconnecting, 1) != 0;
 
     const bool opened = openWorldList() && m_doc;
     if (m_shutdownRequested)
@@ -229,8 +240,40 @@ void CMudApp::titleChanged(CMudView*) {
         m_frame->UpdateTitles();
 }
 
-bool CMudApp::canCloseWorldWindow() {
-    return !m_doc || m_exiting || m_doc->DoSave();
+bool CMudApp::canCloseWorldWindow(CMudView* view) {
+    if (m_exiting)
+        return true;
+    if (view && view->socket()->IsConnected() && m_askBeforeDisconnecting &&
+        !AskToDisconnect(m_frame, CloseConnectedQuestion(view->GetWorldTitle()),
+                         QStringLiteral("&Close"), m_askBeforeDisconnecting))
+        return false;
+    return !m_doc || m_doc->DoSave();
+}
+
+bool CMudApp::QueryExit() {
+    // Already on the way out (a signal, the session's end): nothing to ask.
+    if (m_exiting || !m_frame)
+        return true;
+    int connected = 0;
+    for (CMudView* v : m_frame->worldViews())
+        if (v->socket()->IsConnected())
+            ++connected;
+    if (connected > 0 && m_askBeforeDisconnecting &&
+        !AskToDisconnect(m_frame, QuitWithConnectedQuestion(connected), QStringLiteral("&Quit"),
+                         m_askBeforeDisconnecting))
+        return false;
+    if (!m_doc || m_worldListSettled)
+        return true;
+    ExitSaveSteps steps;
+    steps.save = [this](const std::string& path) { return m_doc->SaveTo(path); };
+    steps.ask = [this](const std::string& failure) {
+        return AskAfterFailedSave(m_frame, failure);
+    };
+    steps.chooseElsewhere = [this] { return ChooseWorldListElsewhere(m_frame); };
+    if (!SaveBeforeQuitting(m_doc->GetPathName(), steps))
+        return false;
+    m_worldListSettled = true;
+    return true;
 }
 
 void CMudApp::viewClosing(CMudView*) {
@@ -252,12 +295,14 @@ void CMudApp::ExitInstance() {
         return;
     m_saved = true;
     m_exiting = true;
-    if (m_doc)
+    if (m_doc && !m_worldListSettled)
         m_doc->DoSave();
     if (m_profile) {
         if (m_frame)
             m_frame->SaveBarState(*m_profile);
         m_profile->WriteProfileInt(kWorldListSection, kWorldListSelected, m_worldListLine);
+        m_profile->WriteProfileInt(kQuestionsSection, kAskBeforeDisconnecting,
+                                   m_askBeforeDisconnecting ? 1 : 0);
         try {
             m_appSettings.SaveSettings(*m_profile);
         } catch (const CFileException& e) {
@@ -391,6 +436,11 @@ void CMudApp::OnScreenWrap() {
     settings().m_wrapToScreen = dlg.m_wrapToScreen;
     settings().m_wordWrap = dlg.m_wordWrap;
     settings().m_indentWrapped = dlg.m_indentWrapped;
+    // Wrapping is read as text comes in; only the width the windows scroll
+    // over follows at once.
+    if (m_frame)
+        for (CMudView* v : m_frame->worldViews())
+            v->output()->UpdateTextWidth();
 }
 
 void CMudApp::OnLocalEcho() {

@@ -72,9 +72,16 @@ public:
     void RefreshWorldBar() override;
     void titleChanged(CMudView* view) override;
     void viewClosing(CMudView* view) override;
-    // Before a world window closes: the document is saved; false keeps the
-    // window open.
-    bool canCloseWorldWindow();
+    // Before a world window closes: a connected one asks first, then the
+    // document is saved; false keeps the window open.
+    bool canCloseWorldWindow(CMudView* view);
+    // Before the main window closes on the player's word (Exit, its close
+    // button): asks when worlds are connected, then saves the world list,
+    // asking what to do when that fails. False keeps the program running.
+    bool QueryExit();
+    // Whether dropping live connections is asked first ("Do not ask again"
+    // clears it; kept in the profile).
+    bool asksBeforeDisconnecting() const { return m_askBeforeDisconnecting; }
 
     // The wait between connect attempts, replaceable by tests.
     void setRetryDelay(std::function<std::chrono::milliseconds(int)> delay) {
@@ -127,6 +134,10 @@ private:
     std::string m_worldListPath;
     std::function<std::chrono::milliseconds(int)> m_retryDelay;
     int m_worldListLine = 0;
+    bool m_askBeforeDisconnecting = true;
+    // The world list was saved, or the player chose to discard it, on the
+    // way out: the end does not write it again.
+    bool m_worldListSettled = false;
     bool m_saved = false;
     bool m_exiting = false;
     bool m_started = false;

@@ -3,11 +3,15 @@
 #include "shell/TarnIcons.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 // Resources compiled into a static library are only linked in when something
 // refers to them; this is that reference.
@@ -118,6 +122,50 @@ bool HelpViewer::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+QRect HelpViewer::Placement(QSize size, QMargins frame, const QRect& over,
+                            const QRect& available) {
+    const QSize room = available.size().shrunkBy(frame);
+    QRect outer(QPoint(0, 0), size.boundedTo(room).grownBy(frame));
+    outer.moveCenter(over.center());
+    outer.moveLeft(std::clamp(outer.left(), available.left(), available.right() - outer.width() + 1));
+    outer.moveTop(std::clamp(outer.top(), available.top(), available.bottom() - outer.height() + 1));
+    return outer.marginsRemoved(frame);
+}
+
+namespace {
+
+// What the window manager puts around a window, taken from one it already
+// framed.
+QMargins frameOf(const QWidget* window) {
+    const QRect inside = window->geometry();
+    const QRect outside = window->frameGeometry();
+    return {inside.left() - outside.left(), inside.top() - outside.top(),
+            outside.right() - inside.right(), outside.bottom() - inside.bottom()};
+}
+
+// Opens the viewer over the window help was asked from, wholly on its screen:
+// left to the window manager it could open half off the bottom of it.
+void placeNewViewer(HelpViewer* viewer) {
+    QWidget* from = QApplication::activeModalWidget();
+    if (!from)
+        from = QApplication::activeWindow();
+    if (from == viewer)
+        from = nullptr;
+    QScreen* screen = from ? from->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QMargins frame = from ? frameOf(from) : QMargins();
+    const QRect over = from ? from->frameGeometry() : available;
+    const QRect inside = HelpViewer::Placement(viewer->size(), frame, over, available);
+    viewer->resize(inside.size());
+    // A window's move() places its frame, which is how window managers take
+    // a position; placing the inside would land the frame a title bar lower.
+    viewer->move(inside.topLeft() - QPoint(frame.left(), frame.top()));
+}
+
+} // namespace
+
 HelpViewer* showHelp(int topic) {
     static QPointer<HelpViewer> viewer;
     if (!viewer) {
@@ -129,8 +177,12 @@ HelpViewer* showHelp(int topic) {
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, viewer.data(),
                          &QObject::deleteLater);
     }
+    const bool open = viewer->isVisible();
     viewer->standBeside(QApplication::activeModalWidget());
     viewer->showTopic(topic);
+    // Once open it stays where the player has put it.
+    if (!open)
+        placeNewViewer(viewer);
     viewer->show();
     viewer->raise();
     viewer->activateWindow();

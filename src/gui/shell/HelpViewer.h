@@ -31,6 +31,13 @@ public:
     void showTopic(int topic);
     QTextBrowser* browser() const { return m_browser; }
 
+    // Where the help window goes when it opens: centred on the window it was
+    // asked from (`over`, frame included), then moved, and shrunk if need
+    // be, so that the window with its frame lies inside the screen's
+    // available area. `size` and the result are the window's inside; `frame`
+    // is what the window manager adds around it.
+    static QRect Placement(QSize size, QMargins frame, const QRect& over, const QRect& available);
+
     // A modal dialog blocks input to every window but its own, so help asked
     // for from one would be out of reach until it closed. The viewer rides
     // on that dialog while it is up and stands alone again when it goes.

@@ -153,9 +153,14 @@ private slots:
         view->OnDisconnect();
         const std::string out = output();
         const std::string p = std::to_string(port);
-        QVERIFY(out.find("%%% Disconnected from server.\n%%% Error Connecting: Connection refused\n"
-                         "%%% Retrying connection to 127.0.0.1 on port " + p + ".\n") !=
-                std::string::npos);
+        // The error first; a link that never opened is not reported as
+        // disconnected: only the player's Disconnect at the end is.
+        const std::string attempt = "%%% Error Connecting: Connection refused\n"
+                                    "%%% Retrying connection to 127.0.0.1 on port " + p + ".\n";
+        // (Attempts without a wait soon fill the store: its start may be gone.)
+        QVERIFY(out.find(attempt + attempt) != std::string::npos);
+        QCOMPARE(Count(out, "%%% Disconnected from server."), 1);
+        QVERIFY(out.ends_with(attempt + "%%% Disconnected from server.\n"));
         QCOMPARE(host->delays[0], 1);
         QCOMPARE(host->delays[1], 2);
         QCOMPARE(host->delays[2], 3);
@@ -201,8 +206,28 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!view->currentWorld(), 5000);
         QCOMPARE(output(), std::string("%%% Performing Asynch DNS lookup on no-such-host.test\n"
                                        "%%% Error 11001 - Host not found -in DNS lookup of "
-                                       "no-such-host.test.\n%%% Disconnected from server.\n"));
+                                       "no-such-host.test.\n"));
         QVERIFY(host->delays.empty());
+    }
+
+    void worldGoneFromTheListEndsTheAttemptsQuietly() {
+        quint16 port = 0;
+        {
+            LoopbackServer gone;
+            port = gone.serverPort();
+        }
+        // Through the look-up, so that the list changes before any attempt.
+        host->names["gone.test"] = "127.0.0.1";
+        CWorld* world = host->addWorld("Nowhere", "gone.test", port);
+        view->ConnectTo(world);
+        host->doc.m_worlds.clear(); // deleted in the world list meanwhile
+        QTRY_VERIFY_WITH_TIMEOUT(!view->currentWorld(), 5000);
+        const std::string p = std::to_string(port);
+        QCOMPARE(output(), "%%% Performing Asynch DNS lookup on gone.test\n"
+                           "%%% Connecting to 127.0.0.1 on port " + p + "\n" +
+                               "%%% Error Connecting: Connection refused\n");
+        QVERIFY(host->delays.empty());
+        QVERIFY(!view->socket()->HasSocket());
     }
 
     void lateLookUpAnswerAfterDisconnectIsIgnored() {

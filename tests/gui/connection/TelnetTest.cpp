@@ -168,6 +168,9 @@ private slots:
 
     void windowSizeIsToldAndToldAgainOnResize() {
         host->s.m_wrapToScreen = 1;
+        // As the Screen Wrap command does: wrapped at the window, the text
+        // needs no sideways scroll bar.
+        view->output()->UpdateTextWidth();
         connectView();
         const int columns = view->output()->viewport()->width() / view->output()->CharWidth();
         const int rows = view->output()->VisibleRows();

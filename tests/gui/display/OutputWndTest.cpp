@@ -180,6 +180,70 @@ private slots:
         QVERIFY(out->selection().IsEmpty());
     }
 
+    // As in a terminal, a selection also pastes with the middle button; a
+    // click that selects nothing leaves that alone. Only X11 has a primary
+    // selection: the run on a virtual X server covers it.
+    void selectionAlsoFillsThePrimarySelection() {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (!clipboard->supportsSelection())
+            QSKIP("no primary selection on this platform (the X11 run covers it)");
+        out->AddText("first line\r\nsecond line\r\n");
+        QTest::mousePress(vp(), Qt::LeftButton, {}, cell(3, 1));
+        QTest::mouseMove(vp(), cell(4, 0));
+        QTest::mouseRelease(vp(), Qt::LeftButton, {}, cell(4, 0));
+        QTRY_COMPARE(clipboard->text(QClipboard::Selection), QString("st line\r\nseco"));
+        QCOMPARE(clipboard->text(), QString("st line\r\nseco"));
+        QTest::mouseClick(vp(), Qt::LeftButton, {}, cell(1, 0));
+        QTRY_COMPARE(clipboard->text(), QString());
+        QCOMPARE(clipboard->text(QClipboard::Selection), QString("st line\r\nseco"));
+    }
+
+    // At the virtual width of 80 columns a narrow window shows a scroll bar
+    // that reaches the ends of the lines; wrapped at the window's width the
+    // text fits and there is none.
+    void narrowWindowScrollsSidewaysToTheLineEnds_data() {
+        QTest::addColumn<bool>("wrapToScreen");
+        QTest::newRow("80 columns") << false;
+        QTest::newRow("wrapped at the window") << true;
+    }
+    void narrowWindowScrollsSidewaysToTheLineEnds() {
+        QFETCH(bool, wrapToScreen);
+        settings.m_wrapToScreen = wrapToScreen ? 1 : 0;
+        out->UpdateTextWidth();
+        QScrollBar* bar = out->horizontalScrollBar();
+        const int textWidth = 80 * out->CharWidth();
+        QVERIFY(vp()->width() < textWidth);
+        if (wrapToScreen) {
+            QCOMPARE(bar->maximum(), 0);
+            QTRY_VERIFY(!bar->isVisible());
+            return;
+        }
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(bar->maximum(), textWidth - vp()->width());
+        // 79 dots, then an X on red in the last column: out of sight until
+        // the bar is moved to its end.
+        out->AddText(std::string(79, '.') + "\x1b[41mX\n");
+        out->FlushScreen();
+        auto redShown = [this] {
+            const QImage image = vp()->grab().toImage();
+            const int y0 = vp()->height() - out->GetLineHeight();
+            for (int y = y0; y < vp()->height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y) == QColor(128, 0, 0))
+                        return true;
+            return false;
+        };
+        QVERIFY(!redShown());
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(redShown());
+        // The mouse names the columns of the text as it is scrolled.
+        QCOMPARE(out->PointAt(QPoint(vp()->width() - 1, vp()->height() - 1)).column, 79);
+        QTest::mousePress(vp(), Qt::LeftButton, {}, QPoint(vp()->width() - 1 - out->CharWidth(),
+                                                            vp()->height() - 2));
+        QTest::mouseRelease(vp(), Qt::LeftButton, {}, QPoint(vp()->width() - 1, vp()->height() - 2));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("."));
+    }
+
     void clickWithoutDragEmptiesTheClipboardAndLeavesAnEarlierPause() {
         out->AddText("text\n");
         QGuiApplication::clipboard()->setText("old");

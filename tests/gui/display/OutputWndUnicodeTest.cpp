@@ -86,6 +86,54 @@ private slots:
                  QString::fromUtf8("\xC3\xA9llo \xE4\xBD\xA0\xE5\xA5\xBD caf"));
     }
 
+    // The picture of one cell of the newest lines (line 0 the newest).
+    QImage cellImage(const QImage& shot, int column, int line) const {
+        const int lh = out->GetLineHeight();
+        return shot.copy(column * out->CharWidth(), vp()->height() - (line + 1) * lh,
+                         out->CharWidth(), lh);
+    }
+
+    // A mark after a plain (ASCII) letter is drawn on that letter, and
+    // nothing of it lands in the cell after.
+    void combiningMarksSitOnTheLetterBefore_data() {
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("marked");
+        QTest::newRow("acute, diaeresis, tilde")
+            << "e a n" << QString::fromUtf8("e\xCC\x81 a\xCC\x88 n\xCC\x83");
+        QTest::newRow("marks above and below")
+            << "o u c" << QString::fromUtf8("o\xCC\x82 u\xCC\x8A c\xCC\xA7");
+    }
+    void combiningMarksSitOnTheLetterBefore() {
+        QFETCH(QString, plain);
+        QFETCH(QString, marked);
+        out->AddText(plain.toStdString() + "\n");
+        out->AddText(marked.toStdString() + "\n");
+        out->FlushScreen();
+        const QImage shot = vp()->grab().toImage();
+        for (int column : {0, 2, 4})
+            QVERIFY2(cellImage(shot, column, 0) != cellImage(shot, column, 1),
+                     qPrintable(QString("no mark in column %1").arg(column)));
+        for (int column : {1, 3, 5})
+            QVERIFY2(cellImage(shot, column, 0) == cellImage(shot, column, 1),
+                     qPrintable(QString("column %1 changed").arg(column)));
+    }
+
+    // Switching to 7-bit shows lines stored before exactly as the same text
+    // arriving in 7-bit: the bytes from 0x80 up are gone, not read as
+    // Latin-1.
+    void sevenBitShowsOlderLinesAsNewOnes() {
+        const std::string text = "caf\xC3\xA9 na\xC3\xAFve \x1b[32mok\x1b[0m\n";
+        out->AddText(text);
+        settings.m_characterSet = CharacterSet::SevenBit;
+        out->OnCharacterSetChanged();
+        out->AddText(text);
+        out->FlushScreen();
+        const QImage shot = vp()->grab().toImage();
+        for (int column = 0; column < 16; ++column)
+            QVERIFY2(cellImage(shot, column, 0) == cellImage(shot, column, 1),
+                     qPrintable(QString("column %1 differs").arg(column)));
+    }
+
     void escapeSequencesNeverShowAsText() {
         out->AddText("\x1b[38;5;214m\x1b[?25l\x1b]0;title\x07ok\n");
         QCOMPARE(out->buffer().Line(0), std::string_view("\x1b[38;5;214mok"));

@@ -7,6 +7,7 @@
 #include "model/Trigger.h"
 #include "persistence/MudDoc.h"
 
+#include <QDir>
 #include <QProgressBar>
 #include <QRegularExpression>
 
@@ -232,8 +233,11 @@ void TriggerPackFlowTest::toolPackImportsThroughTheMenuAndPlaysFromTheSoundsFold
     QCOMPARE(ui->sounds, std::vector<std::string>{(sounds + "/roar.wav").toStdString()});
 
     // The import marked the world list changed; the exit keeps the set.
+    ModalScript exit;
+    exit.then(ModalScript::click("Quit")); // the world is still connected
     runCommand(frame(), Command::Exit);
     QTRY_VERIFY_WITH_TIMEOUT(!frame() || !frame()->isVisible(), 5000);
+    VERIFY_SCRIPT(exit);
     const QJsonObject saved = dumpWorldList(path("start/WorldLis.mud"));
     QCOMPARE(names(saved["triggerSets"]), QStringList({"Default", "Combat"}));
     verifyImportedCombat(saved, "Combat", sounds);
@@ -356,9 +360,10 @@ void TriggerPackFlowTest::importProgressComesWithTheCopyOnly() {
         QVERIFY(app->document()->FindTriggerSet("Combat"));
         QCOMPARE(readAll(sounds + "/roar.wav"), big);
     }
-    // A cancelled copy leaves no half sound behind; a pack that ends early
-    // leaves what it carried.
-    QCOMPARE(QFile::exists(sounds + "/roar.wav"), !cancel);
+    // An import that stops, cancelled or cut short, leaves no sound behind,
+    // whole or in part, nor anything under another name.
+    QCOMPARE(QFile::exists(sounds + "/roar.wav"), !cancel && !cut);
+    QCOMPARE(QDir(sounds).entryList(QDir::Files | QDir::Hidden).size(), cancel || cut ? 0 : 1);
 }
 
 void TriggerPackFlowTest::menuExportImportsWithTheTool_data() {

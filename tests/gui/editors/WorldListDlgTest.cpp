@@ -26,6 +26,9 @@ private slots:
     void runWorldListContract();
     void recordHeldByAWindowOutlivesDeleteAndSeesRename();
     void keyboard();
+    void refusedPortKeepsTheDialogOnThePortField_data();
+    void refusedPortKeepsTheDialogOnThePortField();
+    void fieldsAreOffWhileNoWorldIsSelected();
 
 private:
     QStringList worlds() const;
@@ -343,7 +346,7 @@ void WorldListDlgTest::runWorldListContract_data() {
     QTest::newRow("double click") << true << 0 << "dclick:Zork" << ok << "Zork" << 1;
     QTest::newRow("exit chooses nothing")
         << true << 1 << "line:Aardwolf;click:Exit" << cancel << "" << 0;
-    QTest::newRow("nothing selected keeps index") << true << 7 << "escape" << cancel << "" << 7;
+    QTest::newRow("nothing selected is remembered") << true << 7 << "escape" << cancel << "" << -1;
     QTest::newRow("edit mode never chooses")
         << false << 0 << "line:Zork;dclick:Zork;escape" << cancel << "" << 1;
 }
@@ -431,6 +434,77 @@ void WorldListDlgTest::keyboard() {
     QCOMPARE(QString::fromStdString(dlg.chosenWorld()->m_name), QStringLiteral("Fresh"));
     QCOMPARE(dlg.chosenWorld()->m_port, 4242);
     QCOMPARE(dlg.storedIndex(), 1);
+}
+
+// A new world's port is 0 until the player types one. Leaving the dialog
+// then names the port field: the message, then the dialog stays with the
+// field's text selected, ready to be typed over.
+void WorldListDlgTest::refusedPortKeepsTheDialogOnThePortField_data() {
+    QTest::addColumn<bool>("connectMode");
+    QTest::addColumn<QString>("leave"); // "Exit", "Connect" or "escape"
+    QTest::newRow("exit") << false << "Exit";
+    QTest::newRow("escape") << false << "escape";
+    QTest::newRow("connect") << true << "Connect";
+}
+
+void WorldListDlgTest::refusedPortKeepsTheDialogOnThePortField() {
+    QFETCH(bool, connectMode);
+    QFETCH(QString, leave);
+    CWorldListDlg dlg(nullptr, *m_doc, *m_ui, connectMode, 0);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    auto press = [&] {
+        if (leave == "escape")
+            QTest::keyClick(dlg.focusWidget() ? dlg.focusWidget() : &dlg, Qt::Key_Escape);
+        else
+            clickButton(&dlg, leave);
+    };
+    ModalScript script;
+    script.then(ModalScript::type("Fresh")).then(ModalScript::enter());
+    clickButton(&dlg, "Add");
+    press();
+    VERIFY_SCRIPT(script);
+    QCOMPARE(script.seen.last(), QString("Tarn32: Please enter an integer between 1 and 65535."));
+    QVERIFY(dlg.isVisible());
+    // The window's focus, which is the keyboard's once the window is active.
+    QCOMPARE(dlg.focusWidget(), static_cast<QWidget*>(port(&dlg)));
+    QCOMPARE(port(&dlg)->selectedText(), QString("0"));
+    QTest::keyClicks(port(&dlg), "4000");
+    press();
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(m_doc->FindWorld("Fresh", 0)->m_port, 4000);
+}
+
+// With no world selected, what is typed into the fields would belong to no
+// world: they take no typing until a line is chosen again.
+void WorldListDlgTest::fieldsAreOffWhileNoWorldIsSelected() {
+    CWorldListDlg dlg(nullptr, *m_doc, *m_ui, true, 0);
+    dlg.show();
+    auto* list = dlg.findChild<QListWidget*>();
+    const auto boxes = dlg.findChildren<QPlainTextEdit*>();
+    const QList<QWidget*> fields = {host(&dlg), port(&dlg), boxes[0], boxes[1]};
+    auto enabled = [&] {
+        QList<bool> states;
+        for (QWidget* f : fields)
+            states << f->isEnabled();
+        return states;
+    };
+    QCOMPARE(enabled(), QList<bool>({true, true, true, true}));
+    clickLine(list, "Aardwolf", Qt::ControlModifier);
+    QCOMPARE(selectedText(list), QString());
+    QCOMPARE(enabled(), QList<bool>({false, false, false, false}));
+    clickLine(list, "Zork");
+    QCOMPARE(enabled(), QList<bool>({true, true, true, true}));
+    ModalScript script;
+    script.then(ModalScript::enter());
+    clickButton(&dlg, "Delete");
+    VERIFY_SCRIPT(script);
+    QCOMPARE(enabled(), QList<bool>({false, false, false, false}));
+    // An empty list opens with the fields off.
+    CMudDoc empty(CMudDoc::Environment{m_ui.get(), {}, {}});
+    empty.OnNewDocument();
+    CWorldListDlg none(nullptr, empty, *m_ui, false, 0);
+    QVERIFY(!none.findChildren<QLineEdit*>().at(0)->isEnabled());
 }
 
 TARN_WIDGET_TEST(WorldListDlgTest)

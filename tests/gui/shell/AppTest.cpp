@@ -138,8 +138,19 @@ private slots:
         QVERIFY(ui.messages.empty());
     }
 
-    // The world list dialog opens, in the next run, on the line last chosen.
+    // The world list dialog opens, in the next run, on the line last chosen,
+    // or with none when the player cleared the selection (Ctrl+click).
+    void worldListLineIsKeptBetweenRuns_data() {
+        QTest::addColumn<bool>("clear");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("a line chosen") << false << 1 << "Midgaard";
+        QTest::newRow("selection cleared") << true << -1 << "";
+    }
     void worldListLineIsKeptBetweenRuns() {
+        QFETCH(bool, clear);
+        QFETCH(int, stored);
+        QFETCH(QString, opened);
         {
             auto app = makeApp({});
             QVERIFY(app->InitInstance());
@@ -152,24 +163,34 @@ private slots:
             }
             ModalScript script;
             script.then(QStringList{"line:Midgaard;escape"}); // line 1 of the sorted list
-            app->frame()->actions()->action(Command::Connect)->trigger();
+            if (clear) {
+                script.then([](QWidget* w) {
+                    auto* list = w->findChild<QListWidget*>();
+                    if (list)
+                        clickLine(list, "Midgaard", Qt::ControlModifier);
+                    QTest::keyClick(w, Qt::Key_Escape);
+                });
+            }
+            // Run twice when clearing: the second run opens on Midgaard.
+            for (int run = 0; run < (clear ? 2 : 1); ++run)
+                app->frame()->actions()->action(Command::Connect)->trigger();
             VERIFY_SCRIPT(script);
             app->Shutdown();
         }
-        QCOMPARE(Profile(path("cfg/tarn32.INI")).GetProfileInt("World List", "selected", -1), 1);
+        QCOMPARE(Profile(path("cfg/tarn32.INI")).GetProfileInt("World List", "selected", 7), stored);
 
         auto app = makeApp({});
         QVERIFY(app->InitInstance());
-        QString opened;
+        QString shown = "?";
         ModalScript script;
-        script.then([&opened](QWidget* w) {
+        script.then([&shown](QWidget* w) {
             if (auto* list = w->findChild<QListWidget*>())
-                opened = selectedText(list);
+                shown = selectedText(list);
             QTest::keyClick(w, Qt::Key_Escape);
         });
         app->frame()->actions()->action(Command::Connect)->trigger();
         VERIFY_SCRIPT(script);
-        QCOMPARE(opened, QString("Midgaard"));
+        QCOMPARE(shown, opened);
     }
 
     void unreadableWorldListEndsStartUp() {

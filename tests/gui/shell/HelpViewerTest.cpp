@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -21,7 +22,65 @@ private slots:
     void everyLinkLeadsToAPage();
     void theHelpHookOpensOneViewer();
     void helpFromAModalDialogIsUsableBesideIt();
+    void placementKeepsTheWindowOnTheScreen_data();
+    void placementKeepsTheWindowOnTheScreen();
+    void opensOverTheWindowItWasAskedFrom();
 };
+
+// The viewer opens centred over the window help was asked from, moved (and
+// shrunk when it must be) so that it lies, frame and all, inside the screen's
+// available area.
+void HelpViewerTest::placementKeepsTheWindowOnTheScreen_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("over");
+    QTest::addColumn<QRect>("placed"); // the window's inside
+    // A 1280 x 1000 area, frames 4 wide with a 24-pixel title bar.
+    QTest::newRow("centred where it fits")
+        << QSize(640, 560) << QRect(0, 0, 1280, 1000) << QRect(320, 230, 640, 560);
+    QTest::newRow("over a window low on the screen is moved up")
+        << QSize(640, 560) << QRect(0, 455, 800, 545) << QRect(80, 436, 640, 560);
+    QTest::newRow("over a window off the top left")
+        << QSize(640, 560) << QRect(-500, -400, 300, 200) << QRect(4, 24, 640, 560);
+    QTest::newRow("taller than the screen is shrunk")
+        << QSize(640, 1500) << QRect(0, 0, 1280, 1000) << QRect(320, 24, 640, 972);
+}
+
+void HelpViewerTest::placementKeepsTheWindowOnTheScreen() {
+    QFETCH(QSize, size);
+    QFETCH(QRect, over);
+    QFETCH(QRect, placed);
+    const QRect available(0, 0, 1280, 1000);
+    const QMargins frame(4, 24, 4, 4);
+    const QRect got = HelpViewer::Placement(size, frame, over, available);
+    QCOMPARE(got, placed);
+    QVERIFY(available.contains(got.marginsAdded(frame)));
+}
+
+void HelpViewerTest::opensOverTheWindowItWasAskedFrom() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<HelpViewer*>(w))
+            w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget main;
+    const QRect available = main.screen()->availableGeometry();
+    main.setGeometry(available.right() - 320, available.bottom() - 150, 300, 140);
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    HelpViewer* viewer = showHelp(HelpViewer::Contents);
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
+    QVERIFY(available.contains(viewer->frameGeometry()));
+    // As near its centre as the screen allows: flush with the right and the
+    // bottom edge, the window being in that corner.
+    QCOMPARE(viewer->frameGeometry().right(), available.right());
+    QCOMPARE(viewer->frameGeometry().bottom(), available.bottom());
+    // Moved by the player, it stays where it is when asked again.
+    viewer->move(available.topLeft() + QPoint(5, 5));
+    const QPoint kept = viewer->pos();
+    QCOMPARE(showHelp(HelpViewer::Triggers), viewer);
+    QCOMPARE(viewer->pos(), kept);
+    viewer->close();
+}
 
 void HelpViewerTest::opensEachTopicAtItsPage_data() {
     QTest::addColumn<int>("topic");

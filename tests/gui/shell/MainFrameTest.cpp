@@ -1,5 +1,6 @@
 #include "WidgetTest.h"
 #include "WorldTestSupport.h"
+#include "ModalHelper.h"
 #include "TestApp.h"
 
 #include "connection/CMudSocket.h"
@@ -222,7 +223,11 @@ private slots:
         QVERIFY(!a->action(Command::MacroWindow)->isChecked());
 
         // Without world windows: the short menus, and no world commands.
+        // (Closing the connected window asks first.)
+        ModalScript close;
+        close.then(ModalScript::click("Close"));
         frame()->mdiArea()->closeAllSubWindows();
+        VERIFY_SCRIPT(close);
         QTRY_COMPARE(menuTitles(frame()->menuBar()),
                      QStringList({"&File", "&View", "&Window", "&Help"}));
         QVERIFY(!a->action(Command::Triggers)->isEnabled());

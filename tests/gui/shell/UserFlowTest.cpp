@@ -208,11 +208,14 @@ void UserFlowTest::newWorldWithItsOwnSetsWorksAndIsSaved() {
     sent += "north\nnorth\neast\n\n";
     QTRY_COMPARE_WITH_TIMEOUT(server->received(), sent, 5000);
 
-    // File > Exit saves the world list; nothing is asked on the way.
+    // File > Exit asks before the live connection is dropped, then saves
+    // the world list.
     ModalScript exit;
+    exit.then(ModalScript::click("Quit"));
     runCommand(frame(), Command::Exit);
     QTRY_VERIFY_WITH_TIMEOUT(!frame() || !frame()->isVisible(), 5000);
     VERIFY_SCRIPT(exit);
+    QCOMPARE(exit.seen, QStringList{"Tarn32: 1 world is connected. Disconnect and quit?"});
 
     const QJsonObject saved = dumpWorldList(dir->filePath("start/WorldLis.mud"));
     QVERIFY(!saved.isEmpty());
