@@ -270,7 +270,7 @@ def heard_with_the_setting_on(client, speech, t, failures):
         before = len(speech.lines())
         client.key(*keys)
         try:
-            wait_for(f"{keys[0]} to be spoken", lambda: len(speech.lines()) > before, t)
+            wait_for(f"{keys[0]} to be spoken", lambda: len(speech.lines()) > before, 10)
         except Failure:
             pass
         said = speech.lines()[before:]

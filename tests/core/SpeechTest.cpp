@@ -196,10 +196,13 @@ TEST(SpeechQueueTest, AFailedHandoverHoldsNoPlace) {
 }
 
 TEST(LineReviewTest, NewestLinesSkipBlanksAndTheLineStillComing) {
-    Output out("first\n\n  second  \nthird\n   \nHP 20> ");
+    // Lines longer than a short string's inside room, so that a text read
+    // after its line was let go is caught by the sanitizers.
+    const std::string first = "The first line of the game, a long one";
+    Output out(first + "\n\n  second  \nthird\n   \nHP 20> ");
     EXPECT_EQ(NewestLine(out.text, 1), "third");
     EXPECT_EQ(NewestLine(out.text, 2), "second");
-    EXPECT_EQ(NewestLine(out.text, 3), "first");
+    EXPECT_EQ(NewestLine(out.text, 3), first);
     EXPECT_EQ(NewestLine(out.text, 4), std::nullopt);
     EXPECT_EQ(NewestLine(out.text, 0), std::nullopt);
     out.Add("\n"); // the prompt's line ends: now it is a line like the others
@@ -245,6 +248,8 @@ TEST(LineReviewTest, ThePromptIsTheLineComingInOrTheLastOneShown) {
     const std::vector<Case> cases = {
         {"none yet", {}, "", "No prompt"},
         {"the line at the bottom", {}, "HP 20> ", "HP 20>"},
+        {"a long prompt at the bottom", {}, "  [HP 120/120 SP 80/80 MV 300/300] > ",
+         "[HP 120/120 SP 80/80 MV 300/300] >"},
         {"the last one noted", {{"HP 20> ", false}, {"HP 19> ", false}}, "", "HP 19>"},
         {"the bottom line wins", {{"HP 20>", false}}, "Name: ", "Name:"},
         {"once marked, unmarked text is a line still coming",

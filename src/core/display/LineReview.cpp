@@ -12,7 +12,8 @@ std::optional<std::string> NewestLine(const ScrollbackText& text, int n) {
         --serial;
     while (serial > text.FirstSerial()) {
         --serial;
-        const std::string_view line = TrimBlanks(text.LineText(serial));
+        const std::string whole = text.LineText(serial);
+        const std::string_view line = TrimBlanks(whole);
         if (!line.empty() && --n == 0)
             return std::string(line);
     }
@@ -38,7 +39,8 @@ std::string LineReview::PromptNow(const ScrollbackText& text) const {
         const TextRange range = text.LineRange(newest);
         const bool incomplete = range.start == range.end || text.At(range.end - 1) != U'\n';
         if (incomplete) {
-            const std::string_view bottom = TrimBlanks(text.LineText(newest));
+            const std::string whole = text.LineText(newest);
+            const std::string_view bottom = TrimBlanks(whole);
             if (!bottom.empty())
                 return std::string(bottom);
         }

@@ -1,6 +1,7 @@
 #include "shell/SpeechBackend.h"
 
 #include <QStandardPaths>
+#include <QString>
 
 #include <cstdlib>
 #include <mutex>
@@ -62,7 +63,11 @@ public:
     int Say(const std::string& text) override {
         if (!m_connection)
             return -1;
-        return spd_say(m_connection, SPD_MESSAGE, text.c_str());
+        // The server drops the whole connection over a text that is not
+        // UTF-8; whatever went wrong before, it gets replacement characters.
+        const QByteArray valid =
+            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUtf8();
+        return spd_say(m_connection, SPD_MESSAGE, valid.constData());
     }
 
     void Cancel() override {
