@@ -46,7 +46,8 @@ constexpr std::array kCommands = {
                 "Show each telnet command received and sent as a status line in the window", "",
                 ""},
     CommandInfo{C::ScreenReader,
-                "Announce trigger answers and local echo, and tell servers a screen reader is used",
+                "Speak the game as it arrives, announce trigger answers and local echo, and tell "
+                "servers a screen reader is used",
                 "", ""},
     CommandInfo{C::SpeechSettings,
                 "Set the speech rate and volume, and when the game is spoken", "", ""},
