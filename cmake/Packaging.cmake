@@ -30,5 +30,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Wayland sessions run the client through XWayland without it.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
+# The game is spoken through the desktop's speech server, when there is one.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "speech-dispatcher")
 
 include(CPack)

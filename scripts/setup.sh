@@ -14,6 +14,7 @@ packages=(
   at-spi2-core python3-pyatspi dbus openbox
   desktop-file-utils appstream dpkg-dev file groff-base
   libutf8proc-dev
+  libspeechd-dev speech-dispatcher espeak-ng speech-dispatcher-espeak-ng
   fonts-dejavu-core
 )
 

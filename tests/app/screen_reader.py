@@ -11,8 +11,8 @@ alone:
     it line by line;
   - hears the next line as it arrives (the text-inserted event), and reads
     a line of UTF-8 text whole;
-  - finds the command line focused, named after the world, editable; types a
-    command and recalls it from the history;
+  - finds the command line focused, named "Command line" with the world as
+    its description, editable; types a command and recalls it from the history;
   - opens the world list and the trigger editor from the keyboard, finds
     every control that takes the focus there named, and closes them, after
     which the command line has the focus again.
@@ -395,10 +395,12 @@ def main():
             failures.append(str(e))
             print(f"FAIL {e}")
 
-        # The command line: editable text, named after the world, focused.
+        # The command line: editable text named for what it is, telling the
+        # world it talks to, focused.
         entry = wait_for("the command line", lambda: find(
             app, lambda n: n.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)
-            and has_state(n, pyatspi.STATE_EDITABLE) and n.name == WORLD), t)
+            and has_state(n, pyatspi.STATE_EDITABLE) and n.name == "Command line"
+            and n.description == WORLD), t)
         print(f"ok   the command line is {describe(entry)}")
         wait_for("the command line to have the focus",
                  lambda: has_state(entry, pyatspi.STATE_FOCUSED), t)

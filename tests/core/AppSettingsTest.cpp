@@ -91,7 +91,12 @@ TEST_F(AppSettingsTest, NoProfileGivesEveryDefaultAndRecordsTheSoundsFolder) {
                                      "[Telnet]\n"
                                      "ShowNegotiation=0\n"
                                      "[Accessibility]\n"
-                                     "ScreenReader=0\n");
+                                     "ScreenReader=0\n"
+                                     "[Speech]\n"
+                                     "Rate=0\n"
+                                     "Volume=100\n"
+                                     "WhileInactive=1\n"
+                                     "BackgroundWorlds=0\n");
 }
 
 TEST_F(AppSettingsTest, StoredFontIsReadWithItsLimits) {
@@ -194,6 +199,33 @@ TEST_F(AppSettingsTest, ChangedSettingsSurviveARestartExceptUnstoredFontFields) 
     EXPECT_EQ(s.m_wordWrap, 1);
     EXPECT_EQ(s.m_indentWrapped, 1);
     EXPECT_EQ(s.m_localEcho, 0);
+}
+
+TEST_F(AppSettingsTest, SpeechSettingsSurviveARestartWithinTheirLimits) {
+    {
+        MudAppSettings app = Loaded();
+        Profile profile(path());
+        AppSettings& s = app.settings();
+        s.m_speechRate = -35;
+        s.m_speechVolume = 60;
+        s.m_speakInactive = 0;
+        s.m_speakBackground = 1;
+        app.SaveSettings(profile);
+    }
+    const AppSettings again = Loaded().settings();
+    EXPECT_EQ(again.m_speechRate, -35);
+    EXPECT_EQ(again.m_speechVolume, 60);
+    EXPECT_EQ(again.m_speakInactive, 0);
+    EXPECT_EQ(again.m_speakBackground, 1);
+
+    // Hand-edited values beyond the speech server's range are held to it;
+    // any number but 0 switches an option on.
+    WriteBytes(path(), "[Speech]\nRate=500\nVolume=-1000\nWhileInactive=7\nBackgroundWorlds=-1\n");
+    const AppSettings edited = Loaded().settings();
+    EXPECT_EQ(edited.m_speechRate, 100);
+    EXPECT_EQ(edited.m_speechVolume, -100);
+    EXPECT_EQ(edited.m_speakInactive, 1);
+    EXPECT_EQ(edited.m_speakBackground, 1);
 }
 
 TEST_F(AppSettingsTest, SystemFontSavesOnlyItsHeight) {

@@ -31,7 +31,7 @@ TEST(FrameCommandsTest, MenusWithWorldWindows) {
         {"&Options",
          {"Co&lor...", "&Font...", "Screen &Wrap...", "&Sound settings...", "-",
           "&Command Stacking", "Local &Echo", "S&peed walk...", "-", "Character Se&t...",
-          "Show Telnet &Negotiation", "Screen &Reader"}},
+          "Show Telnet &Negotiation", "Screen &Reader", "Spee&ch..."}},
         {"&Window", {"&New Window", "&Cascade", "&Tile", "&Arrange Icons", "&Pause"}},
         {"&Help", {"&Contents", "&About Tarn32..."}},
     };

@@ -69,6 +69,14 @@ struct AppSettings {
     CharacterSet m_characterSet = CharacterSet::SevenBit;
     std::int32_t m_showTelnet = 0;   // 0 or 1: telnet commands shown as status lines
     std::int32_t m_screenReader = 0; // 0 or 1: settings that help reading with a screen reader
+    // How the game is spoken while the screen reader setting is on: the
+    // speech server's rate and volume (-100 to 100 each), and whether lines
+    // are spoken while another program has the keyboard, and for the world
+    // windows in the background.
+    std::int32_t m_speechRate = 0;
+    std::int32_t m_speechVolume = 100;
+    std::int32_t m_speakInactive = 1;   // 0 or 1
+    std::int32_t m_speakBackground = 0; // 0 or 1
 
     bool operator==(const AppSettings&) const = default;
 };

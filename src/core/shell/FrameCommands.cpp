@@ -46,8 +46,11 @@ constexpr std::array kCommands = {
                 "Show each telnet command received and sent as a status line in the window", "",
                 ""},
     CommandInfo{C::ScreenReader,
-                "Announce trigger answers and local echo, and tell servers a screen reader is used",
+                "Speak the game as it arrives, announce trigger answers and local echo, and tell "
+                "servers a screen reader is used",
                 "", ""},
+    CommandInfo{C::SpeechSettings,
+                "Set the speech rate and volume, and when the game is spoken", "", ""},
     CommandInfo{C::Contents, "Open Winhelp, and display the contents of the TARN help file.", "",
                 ""},
     CommandInfo{C::About, "Display program information, version number and copyright", "About TARN",
@@ -123,6 +126,7 @@ constexpr std::array kOptions = {
     MenuItem{C::CharacterSet, "Character Se&t..."},
     MenuItem{C::TelnetNegotiation, "Show Telnet &Negotiation"},
     MenuItem{C::ScreenReader, "Screen &Reader"},
+    MenuItem{C::SpeechSettings, "Spee&ch..."},
 };
 constexpr std::array kWindow = {
     MenuItem{C::NewWindow, "&New Window"},

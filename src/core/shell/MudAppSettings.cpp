@@ -3,6 +3,7 @@
 #include "persistence/File.h"
 #include "shell/Profile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -74,6 +75,12 @@ std::optional<CFileException> MudAppSettings::LoadSettings(Profile& profile) {
             : CharacterSet::Automatic;
     m_settings.m_showTelnet = profile.GetProfileInt("Telnet", "ShowNegotiation", 0);
     m_settings.m_screenReader = profile.GetProfileInt("Accessibility", "ScreenReader", 0);
+    m_settings.m_speechRate = std::clamp(profile.GetProfileInt("Speech", "Rate", 0), -100, 100);
+    m_settings.m_speechVolume =
+        std::clamp(profile.GetProfileInt("Speech", "Volume", 100), -100, 100);
+    m_settings.m_speakInactive = profile.GetProfileInt("Speech", "WhileInactive", 1) != 0 ? 1 : 0;
+    m_settings.m_speakBackground =
+        profile.GetProfileInt("Speech", "BackgroundWorlds", 0) != 0 ? 1 : 0;
 
     m_loaded = true;
 
@@ -124,5 +131,9 @@ void MudAppSettings::SaveSettings(Profile& profile) {
                             static_cast<std::int32_t>(m_settings.m_characterSet));
     profile.WriteProfileInt("Telnet", "ShowNegotiation", m_settings.m_showTelnet);
     profile.WriteProfileInt("Accessibility", "ScreenReader", m_settings.m_screenReader);
+    profile.WriteProfileInt("Speech", "Rate", m_settings.m_speechRate);
+    profile.WriteProfileInt("Speech", "Volume", m_settings.m_speechVolume);
+    profile.WriteProfileInt("Speech", "WhileInactive", m_settings.m_speakInactive);
+    profile.WriteProfileInt("Speech", "BackgroundWorlds", m_settings.m_speakBackground);
     profile.Save();
 }

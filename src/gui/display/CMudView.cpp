@@ -11,6 +11,8 @@
 #include "display/COutputWnd.h"
 #include "display/CStatusLineWnd.h"
 #include "display/DisplayFont.h"
+#include "display/OutputCaret.h"
+#include "display/WorldReader.h"
 #include "display/WorldHost.h"
 #include "display/WorldLayout.h"
 #include "persistence/MudDoc.h"
@@ -71,10 +73,15 @@ CMudView::CMudView(WorldHost& host, QWidget* parent) : QWidget(parent), m_host(h
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &CMudView::retryConnect);
 
+    m_reader = new WorldReader(*this, host);
+    m_caret = new OutputCaret(*m_output, *m_input);
+
     setFocusProxy(m_input);
     setFocusPolicy(Qt::StrongFocus);
-    m_input->setAccessibleDescription(QStringLiteral("Command line"));
-    m_input->setAccessibleName(fromLatin1(GetWorldTitle()));
+    // Named for what it is, so that coming back to it is short to hear; the
+    // world it talks to is its description.
+    m_input->setAccessibleName(QStringLiteral("Command line"));
+    m_input->setAccessibleDescription(fromLatin1(GetWorldTitle()));
     setMinimumSize(160, 80);
 }
 
@@ -350,8 +357,8 @@ void CMudView::onSocketConnected(int error) {
 }
 
 void CMudView::titleChanged() {
-    // A reader names the command line after the world it talks to.
-    m_input->setAccessibleName(fromLatin1(GetWorldTitle()));
+    // A reader tells the world the command line talks to.
+    m_input->setAccessibleDescription(fromLatin1(GetWorldTitle()));
     m_host.titleChanged(this);
 }
 
@@ -419,6 +426,7 @@ void CMudView::onTelnetEvents(const std::vector<TelnetEvent>& events) {
             // The prompt is on screen already; what follows gets a line of
             // its own unless the user's echo finishes the prompt's line.
             m_freshLine = true;
+            m_reader->PromptMarked();
             break;
         case TelnetEvent::Kind::HideInput: hidden = true; break;
         case TelnetEvent::Kind::ShowInput: hidden = false; break;

@@ -23,8 +23,10 @@ class CMudSocket;
 class COutputWnd;
 class CStatusLineWnd;
 class CWorld;
+class OutputCaret;
 class QHostInfo;
 class WorldHost;
+class WorldReader;
 
 // One world window: the output on top, a divider line, the input line at
 // the bottom, and the connection to one world at a time.
@@ -74,6 +76,8 @@ public:
     COutputWnd* output() const { return m_output; }
     CInputEdit* input() const { return m_input; }
     CMudSocket* socket() const { return m_socket; }
+    WorldReader* reader() const { return m_reader; }
+    OutputCaret* caret() const { return m_caret; }
 
 public slots:
     // One command line to run through the outgoing pipeline; always reached
@@ -125,6 +129,10 @@ private:
     CStatusLineWnd* m_status = nullptr;
     CInputEdit* m_input = nullptr;
     CMudSocket* m_socket = nullptr;
+    // The window heard and read with the keyboard (speech, review keys, F6,
+    // the output's caret).
+    WorldReader* m_reader = nullptr;
+    OutputCaret* m_caret = nullptr;
     // The text pipelines: every shown text goes through m_text (log, then
     // output); received blocks through m_incoming (output, log, triggers).
     std::unique_ptr<TextOutput> m_text;

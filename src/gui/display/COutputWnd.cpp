@@ -143,8 +143,9 @@ void COutputWnd::AddText(std::string_view text) {
     ts.indentWrapped = m_settings.m_indentWrapped != 0;
     ts.bellSound = m_settings.m_bellSound != 0;
     // A reader that is already listening hears this text, so the mirror has
-    // to hold what stood before it.
-    if (!m_text.IsStarted() && QAccessible::isActive())
+    // to hold what stood before it; so does speech, with the screen reader
+    // setting.
+    if (!m_text.IsStarted() && (QAccessible::isActive() || m_settings.m_screenReader != 0))
         m_text.Start(m_buffer, m_settings.m_characterSet);
     ts.charset = m_settings.m_characterSet;
     const AddTextResult r = m_buffer.AddText(text, ts);
@@ -322,6 +323,8 @@ void COutputWnd::paintEvent(QPaintEvent* event) {
             }
         }
     }
+    if (m_overlay)
+        m_overlay(p);
 }
 
 namespace {
@@ -575,6 +578,8 @@ void COutputWnd::announce() {
     // The mirror runs only once a reader has looked or listens, so the
     // events cost nothing otherwise.
     SendTextEvents(this, change, pieces);
+    if (m_frameHook)
+        m_frameHook(pieces);
 }
 
 QRect COutputWnd::CellRect(TextPoint point) const {

@@ -66,6 +66,14 @@ public:
     // first time a reader looks; it catches up once per painted frame, when
     // what came is announced.
     ScrollbackText& accessibleText();
+    // Called once per painted frame with what the frame brought to be read
+    // (the pieces the accessibility bus is told of), while the text is
+    // mirrored: for speech.
+    void setFrameHook(std::function<void(const std::vector<LineAnnouncer::Piece>&)> hook) {
+        m_frameHook = std::move(hook);
+    }
+    // Drawn over the text at the end of every paint (the keyboard caret).
+    void setOverlay(std::function<void(QPainter&)> overlay) { m_overlay = std::move(overlay); }
     // The user chose another character set: repaint, and read the lines anew.
     void OnCharacterSetChanged();
     // Where a place of the grid lies on the screen, in viewport coordinates.
@@ -148,4 +156,6 @@ private:
     bool m_localEcho = false;
     bool m_textChanged = false;
     QElapsedTimer m_clock;
+    std::function<void(const std::vector<LineAnnouncer::Piece>&)> m_frameHook;
+    std::function<void(QPainter&)> m_overlay;
 };

@@ -9,6 +9,7 @@
 
 class CMudDoc;
 class CMudView;
+class SpeechService;
 class UserInterface;
 struct AppSettings;
 
@@ -42,4 +43,6 @@ public:
     virtual void titleChanged(CMudView*) {}
     // A world window is going away (the document saves itself then).
     virtual void viewClosing(CMudView*) {}
+    // The voice that speaks the game, or null where there is none.
+    virtual SpeechService* speech() { return nullptr; }
 };

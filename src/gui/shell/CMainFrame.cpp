@@ -14,6 +14,7 @@
 #include "shell/QtUserInterface.h"
 #include "shell/ShownText.h"
 #include "shell/TarnIcons.h"
+#include "shell/WorldArea.h"
 #include "shell/WorldBar.h"
 
 #include <QAction>
@@ -33,7 +34,7 @@ CMainFrame::CMainFrame(CMudApp& app, QWidget* parent) : QMainWindow(parent), m_a
     setWindowTitle(QStringLiteral("Tarn"));
     setWindowIcon(appIcon());
     setObjectName(QStringLiteral("CMainFrame"));
-    m_mdi = new QMdiArea(this);
+    m_mdi = new WorldArea(this);
     m_mdi->setActivationOrder(QMdiArea::CreationOrder);
     m_mdi->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(m_mdi);

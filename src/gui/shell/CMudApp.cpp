@@ -21,6 +21,9 @@
 #include "shell/ShownText.h"
 #include "shell/ShutdownSignals.h"
 #include "shell/SoundSettingsDlg.h"
+#include "shell/SpeechBackend.h"
+#include "shell/SpeechService.h"
+#include "shell/SpeechSettingsDlg.h"
 #include "shell/TextColorDlg.h"
 #include "shell/WorldListLocation.h"
 #include "shell/WrapDlg.h"
@@ -63,6 +66,8 @@ CMudApp::CMudApp(Options options)
     }
     if (qApp)
         new DialogHelpKey(this);
+    m_speech = std::make_unique<SpeechService>(
+        settings(), m_options.speechBackend ? m_options.speechBackend() : MakeSpeechdBackend());
 }
 
 CMudApp::~CMudApp() {
@@ -453,6 +458,22 @@ void CMudApp::OnShowTelnet() {
 
 void CMudApp::OnScreenReader() {
     settings().m_screenReader = settings().m_screenReader == 0 ? 1 : 0;
+    m_speech->SettingsChanged();
+}
+
+void CMudApp::OnSpeechSettings() {
+    CSpeechSettingsDlg dlg(m_frame);
+    dlg.m_rate = settings().m_speechRate;
+    dlg.m_volume = settings().m_speechVolume;
+    dlg.m_speakInactive = settings().m_speakInactive;
+    dlg.m_speakBackground = settings().m_speakBackground;
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    settings().m_speechRate = dlg.m_rate;
+    settings().m_speechVolume = dlg.m_volume;
+    settings().m_speakInactive = dlg.m_speakInactive;
+    settings().m_speakBackground = dlg.m_speakBackground;
+    m_speech->SettingsChanged();
 }
 
 void CMudApp::OnAbout() {

@@ -18,6 +18,8 @@ class CWorld;
 class Profile;
 class QtUserInterface;
 class QWidget;
+class SpeechBackend;
+class SpeechService;
 
 // The application: reads the settings, finds and opens the world list,
 // builds the main frame, handles the command line, answers the application
@@ -42,6 +44,9 @@ public:
         // The start-up screen; none when null.
         std::function<QWidget*(QWidget* owner)> splash;
         int splashMs = 5001;
+        // The speech server the game is spoken through; the desktop's
+        // speech-dispatcher when null.
+        std::function<std::unique_ptr<SpeechBackend>()> speechBackend;
     };
 
     explicit CMudApp(Options options);
@@ -72,6 +77,7 @@ public:
     void RefreshWorldBar() override;
     void titleChanged(CMudView* view) override;
     void viewClosing(CMudView* view) override;
+    SpeechService* speech() override { return m_speech.get(); }
     // Before a world window closes: a connected one asks first, then the
     // document is saved; false keeps the window open.
     bool canCloseWorldWindow(CMudView* view);
@@ -100,6 +106,7 @@ public:
     void OnLocalEcho();
     void OnShowTelnet();
     void OnScreenReader();
+    void OnSpeechSettings();
     void OnAbout();
     void OnHelpContents();
     // The font and colour changes reach every world window.
@@ -128,6 +135,7 @@ private:
     std::unique_ptr<QtUserInterface> m_desktopUi;
     UserInterface* m_uiUsed = nullptr;
     std::unique_ptr<CMudDoc> m_doc;
+    std::unique_ptr<SpeechService> m_speech;
     QPointer<CMainFrame> m_frame;
     QPointer<QWidget> m_splash;
     QElapsedTimer m_splashShownAt;

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -70,6 +71,9 @@ void FrameActions::BuildMenus(QMenuBar* bar, bool withWorldWindows) {
     }
     for (const MenuDef& def : withWorldWindows ? WorldWindowMenus() : NoWindowMenus()) {
         auto* menu = new QMenu(Text(def.title), bar);
+        // A reader names an open menu by its window title: moving from one
+        // menu to the next then says which menu it is.
+        menu->setWindowTitle(menu->title().remove(QLatin1Char('&')));
         for (const MenuItem& item : def.items) {
             if (item.id == Command::None) {
                 menu->addSeparator();
@@ -107,6 +111,9 @@ void FrameActions::FillToolbar(QToolBar* toolbar) {
                 button->setAccessibleName(action(id)->toolTip());
         }
     }
+    // The toolbar's own button for the tools that do not fit.
+    if (auto* more = toolbar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("More tools"));
 }
 
 void FrameActions::Refresh(const FrameState& state) {

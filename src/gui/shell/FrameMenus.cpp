@@ -105,6 +105,7 @@ void InstallCommandHandlers(CMainFrame& frame, CMudApp& app) {
     });
     a.setHandler(Command::TelnetNegotiation, [&app] { app.OnShowTelnet(); });
     a.setHandler(Command::ScreenReader, [&app] { app.OnScreenReader(); });
+    a.setHandler(Command::SpeechSettings, [&app] { app.OnSpeechSettings(); });
     a.setHandler(Command::Contents, [&app] { app.OnHelpContents(); });
     a.setHandler(Command::About, [&app] { app.OnAbout(); });
 }

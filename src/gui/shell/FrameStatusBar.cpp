@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QSizeGrip>
 
 namespace {
 
@@ -20,6 +21,7 @@ constexpr quint32 kScrollLockMask = 0x20;
 
 FrameStatusBar::FrameStatusBar(QWidget* parent) : QStatusBar(parent) {
     setObjectName(QStringLiteral("FrameStatusBar"));
+    setAccessibleName(QStringLiteral("Status bar"));
     m_message = new QLabel(QString::fromLatin1(kReadyText), this);
     m_message->setObjectName(QStringLiteral("messagePane"));
     m_message->setContentsMargins(3, 0, 3, 0);
@@ -43,6 +45,8 @@ FrameStatusBar::FrameStatusBar(QWidget* parent) : QStatusBar(parent) {
     setPaneText(m_date, QStringLiteral("Date"));
     setPaneText(m_time, QStringLiteral("Time"));
     SetLockStates(false, false, false);
+    if (auto* grip = findChild<QSizeGrip*>())
+        grip->setAccessibleName(QStringLiteral("Resize the window"));
 
     // The timer only wakes the clock once a second.
     m_clock.setInterval(1000);

@@ -17,17 +17,24 @@
 #include "shell/FrameStatusBar.h"
 #include "shell/MacroBar.h"
 #include "shell/SoundSettingsDlg.h"
+#include "shell/SpeechSettingsDlg.h"
 #include "shell/TextColorDlg.h"
+#include "shell/WorldArea.h"
 #include "shell/WorldBar.h"
 #include "shell/WrapDlg.h"
 
 #include <QAccessible>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -125,6 +132,8 @@ private slots:
         QTest::newRow("wrap") << std::function<QDialog*()>([] { return new CWrapDlg; });
         QTest::newRow("sounds")
             << std::function<QDialog*()>([] { return new CSoundSettingsDlg; });
+        QTest::newRow("speech")
+            << std::function<QDialog*()>([] { return new CSpeechSettingsDlg; });
         QTest::newRow("about") << std::function<QDialog*()>([] { return new CAboutDlg; });
         QTest::newRow("file exists")
             << std::function<QDialog*()>([] { return new CFileExistsDlg; });
@@ -225,6 +234,57 @@ private slots:
         QCOMPARE(names.size(), 14);
         QVERIFY(names.contains(QStringLiteral("Edit world list")));
         QVERIFY(names.contains(QStringLiteral("Toggle Logging to Disk")));
+        // The toolbar's own button for what does not fit, shown in a narrow
+        // window, is named too: every button of the bar is.
+        for (QAbstractButton* b : toolbar.findChildren<QAbstractButton*>())
+            QVERIFY2(!NameOf(b).isEmpty(), qPrintable(b->objectName()));
+        auto* more = toolbar.findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(more);
+        QCOMPARE(NameOf(more), QStringLiteral("More tools"));
+    }
+
+    void menusAreNamedByTheirTitles() {
+        QMainWindow window;
+        FrameActions actions(&window);
+        QMenuBar* bar = window.menuBar();
+        actions.BuildMenus(bar, true);
+        QStringList names;
+        for (QAction* a : bar->actions())
+            names << NameOf(a->menu());
+        QCOMPARE(names, (QStringList{"File", "Edit", "View", "Options", "Window", "Help"}));
+    }
+
+    void theWorldAreaIsLeftOutOfTheWayToTheCommandLine() {
+        WorldArea area;
+        auto* line = new QLineEdit;
+        line->setAccessibleName(QStringLiteral("Command line"));
+        QMdiSubWindow* sub = area.addSubWindow(line);
+        sub->setWindowTitle(QStringLiteral("Zork"));
+        area.resize(400, 300);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&area);
+        // A plain container that a reader does not announce, not a layered pane.
+        QCOMPARE(iface->role(), QAccessible::Client);
+        QVERIFY(iface->text(QAccessible::Name).isEmpty());
+        // The world window and its command line are still found inside it.
+        std::function<bool(QAccessibleInterface*, int)> holds = [&](QAccessibleInterface* i,
+                                                                    int depth) {
+            if (i->object() == line)
+                return true;
+            for (int c = 0; depth < 10 && c < i->childCount(); ++c)
+                if (QAccessibleInterface* child = i->child(c); child && holds(child, depth + 1))
+                    return true;
+            return false;
+        };
+        QVERIFY(holds(iface, 0));
+        // Going up from the command line, the first named container is the
+        // world window.
+        QAccessibleInterface* up = QAccessible::queryAccessibleInterface(line)->parent();
+        while (up && up->text(QAccessible::Name).isEmpty() && up->object() != &area)
+            up = up->parent();
+        QVERIFY(up);
+        QCOMPARE(up->text(QAccessible::Name), QStringLiteral("Zork"));
     }
 
     void statusPanesAreNamed() {
@@ -247,6 +307,11 @@ private slots:
                      ->text(QAccessible::Description),
                  QStringLiteral("Date"));
         QCOMPARE(NameOf(pane("messagePane")), QStringLiteral("Ready"));
+        // The bar itself, and everything in it.
+        QCOMPARE(NameOf(bar), QStringLiteral("Status bar"));
+        for (QWidget* w : bar->findChildren<QWidget*>())
+            QVERIFY2(!NameOf(w).isEmpty() || w->isHidden(),
+                     w->metaObject()->className());
     }
 };
 

@@ -309,23 +309,25 @@ private slots:
         QCOMPARE(got.join(QString()), heard.join(QString()));
     }
 
-    void commandLineIsNamedAfterTheWorldAndFocusedWhenConnected() {
+    void commandLineTellsTheWorldAndIsFocusedWhenConnected() {
         CInputEdit* input = view->input();
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(input);
         QCOMPARE(iface->role(), QAccessible::EditableText);
         QVERIFY(iface->state().editable);
-        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Not Connected"));
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Command line"));
+        QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("Not Connected"));
         view->activateWindow();
         view->setFocus();
         QTRY_VERIFY(input->hasFocus());
         input->clearFocus();
         host->activeView = view.get();
         connectView();
-        QTRY_COMPARE(iface->text(QAccessible::Name), QStringLiteral("Loop"));
+        QTRY_COMPARE(iface->text(QAccessible::Description), QStringLiteral("Loop"));
         QTRY_VERIFY(input->hasFocus());
         server->closeClient();
         QTRY_VERIFY_WITH_TIMEOUT(!view->socket()->IsConnected(), 5000);
-        QTRY_COMPARE(iface->text(QAccessible::Name), QStringLiteral("Not Connected"));
+        QTRY_COMPARE(iface->text(QAccessible::Description), QStringLiteral("Not Connected"));
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Command line"));
     }
 };
 
