@@ -3,6 +3,7 @@
 #include "persistence/Archive.h"
 #include "persistence/File.h"
 #include "persistence/FileError.h"
+#include "persistence/WorldSettingsFile.h"
 #include "base/UserInterface.h"
 
 #include <cerrno>
@@ -71,6 +72,24 @@ bool CMudDoc::OnOpenDocument(const std::string& path) {
         return false;
     }
     m_modified = false;
+    if (!m_refusedNewer)
+        loadWorldSettings(path);
+    return true;
+}
+
+void CMudDoc::loadWorldSettings(const std::string& path) {
+    if (auto problem = LoadWorldSettings(path, m_worlds, m_settingsFile))
+        message(*problem);
+}
+
+bool CMudDoc::saveWorldSettings(const std::string& path) {
+    std::string keptAs;
+    if (auto problem = SaveWorldSettings(path, m_worlds, m_settingsFile, &keptAs)) {
+        message(*problem);
+        return false;
+    }
+    if (!keptAs.empty() && m_env.ui)
+        m_env.ui->notice("The damaged world settings file was kept as " + keptAs + ".");
     return true;
 }
 
@@ -106,6 +125,9 @@ bool CMudDoc::OnSaveDocument(const std::string& path) {
         message("Failed to save document.");
         return false;
     }
+    // The world list is safe by now; its settings file follows it.
+    if (!saveWorldSettings(path))
+        return false;
     m_modified = false;
     return true;
 }

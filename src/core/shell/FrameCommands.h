@@ -31,6 +31,7 @@ enum class Command {
     CharacterSet,
     TelnetNegotiation,
     ScreenReader,
+    ServerInfo,
     Contents,
     About,
     MacroWindow,

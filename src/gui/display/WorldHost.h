@@ -1,11 +1,15 @@
 #pragma once
 
+#include "connection/Certificate.h"
+#include "connection/CertificateDlg.h"
 #include "connection/ConnectionText.h"
 
 #include <QHostInfo>
 
 #include <chrono>
 #include <functional>
+#include <set>
+#include <string>
 
 class CMudDoc;
 class CMudView;
@@ -42,4 +46,18 @@ public:
     virtual void titleChanged(CMudView*) {}
     // A world window is going away (the document saves itself then).
     virtual void viewClosing(CMudView*) {}
+
+    // The player judges a certificate the connection could not accept by
+    // itself; the desktop asks with a dialog.
+    virtual CertificateChoice judgeCertificate(QWidget* parent, const CertificateQuestion& question) {
+        return AskCertificateChoice(parent, question);
+    }
+    // How long a TLS handshake may take.
+    virtual int tlsHandshakeTimeoutMs() { return 15000; }
+    // True the first time a key is asked for in this run: what is said once
+    // per world (by name) is said once whichever window says it.
+    bool firstTime(const std::string& key) { return m_said.insert(key).second; }
+
+private:
+    std::set<std::string> m_said;
 };

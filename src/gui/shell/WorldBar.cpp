@@ -1,5 +1,6 @@
 #include "shell/WorldBar.h"
 
+#include <QIcon>
 #include <QListWidget>
 #include <QVBoxLayout>
 
@@ -24,7 +25,7 @@ CWorldBar::CWorldBar(QWidget* parent) : QWidget(parent) {
             [this](QListWidgetItem* item) { emit entryChosen(m_list->row(item)); });
 }
 
-void CWorldBar::SetEntries(const QStringList& entries) {
+void CWorldBar::SetEntries(const QStringList& entries, const QList<bool>& secure) {
     m_list->clear();
     m_list->addItems(entries);
     // The mark is a "*" or a space before the title; a reader says it.
@@ -32,12 +33,22 @@ void CWorldBar::SetEntries(const QStringList& entries) {
         QListWidgetItem* item = m_list->item(i);
         const QString text = item->text();
         const bool news = text.startsWith(QLatin1Char('*'));
-        const QString title = text.mid(1);
+        QString spoken = text.mid(1);
+        if (i < secure.size() && secure[i]) {
+            item->setIcon(QIcon(QStringLiteral(":/icons/secure.svg")));
+            item->setData(Qt::UserRole, true);
+            spoken += QStringLiteral(", secure");
+        }
         item->setData(Qt::AccessibleTextRole,
-                      news ? title + QStringLiteral(", new text") : title);
+                      news ? spoken + QStringLiteral(", new text") : spoken);
     }
     m_list->setCurrentRow(-1);
     m_list->clearSelection();
+}
+
+bool CWorldBar::IsSecureEntry(int row) const {
+    const QListWidgetItem* item = m_list->item(row);
+    return item && item->data(Qt::UserRole).toBool();
 }
 
 QStringList CWorldBar::entries() const {
