@@ -1,5 +1,6 @@
 #include "connection/CertificateDlg.h"
 
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +12,14 @@ namespace {
 
 QString Text(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QString FingerprintRows(const QString& fingerprint) {
+    QStringList pairs = fingerprint.split(QLatin1Char(':'));
+    QStringList rows;
+    for (int i = 0; i < pairs.size(); i += 16)
+        rows << pairs.mid(i, 16).join(QLatin1Char(':'));
+    return rows.join(QStringLiteral(":\n"));
 }
 
 QLabel* Paragraph(const QString& text, QWidget* parent) {
@@ -45,11 +54,19 @@ CCertificateDlg::CCertificateDlg(QWidget* parent, const CertificateQuestion& q) 
     // compare it with what the game publishes.
     auto* details = new QFormLayout;
     for (const auto& [name, value] : q.details) {
-        auto* label = new QLabel(Text(value), this);
+        const bool fingerprint = name.find("fingerprint") != std::string::npos;
+        auto* label = new QLabel(fingerprint ? FingerprintRows(Text(value)) : Text(value), this);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         label->setAccessibleName(Text(name));
+        // Fingerprints are compared pair by pair: fixed-width digits in rows
+        // of sixteen pairs line them up.
+        if (fingerprint) {
+            label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            label->setWordWrap(false);
+            label->setAccessibleDescription(Text(value));
+        }
         details->addRow(Text(name) + QLatin1Char(':'), label);
     }
     layout->addLayout(details);

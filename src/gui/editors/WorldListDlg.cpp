@@ -99,8 +99,10 @@ CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, b
     address->addWidget(hostLabel, 0, 0);
     address->addWidget(m_host, 0, 1);
     address->addWidget(portLabel, 1, 0);
-    address->addWidget(m_port, 1, 1);
-    address->addWidget(m_secure, 1, 2);
+    auto* portRow = new QHBoxLayout;
+    portRow->addWidget(m_port, 1);
+    portRow->addWidget(m_secure);
+    address->addLayout(portRow, 1, 1);
     auto* fields = new QVBoxLayout;
     fields->addLayout(address);
     fields->addLayout(sets);

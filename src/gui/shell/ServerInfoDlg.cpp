@@ -17,6 +17,10 @@ CServerInfoDlg::CServerInfoDlg(QWidget* parent, const QString& world,
     label->setBuddy(m_list);
     m_list->setAccessibleName(QStringLiteral("Server information"));
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Long lines (a certificate's names) wrap rather than hide.
+    m_list->setWordWrap(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setResizeMode(QListView::Adjust);
     for (const std::string& line : lines)
         m_list->addItem(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
     m_list->setCurrentRow(0);

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QListWidget>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 CWorldBar::CWorldBar(QWidget* parent) : QWidget(parent) {
@@ -29,11 +30,20 @@ void CWorldBar::SetEntries(const QStringList& entries, const QList<bool>& secure
     m_list->clear();
     m_list->addItems(entries);
     // The mark is a "*" or a space before the title; a reader says it.
+    // The lock is as high as the text; while any entry has one, the others
+    // keep its room empty so that the titles stay in line.
+    const bool anySecure = secure.contains(true);
+    const int side = m_list->fontMetrics().height();
+    m_list->setIconSize(QSize(side, side));
+    QPixmap blank(side, side);
+    blank.fill(Qt::transparent);
     for (int i = 0; i < m_list->count(); ++i) {
         QListWidgetItem* item = m_list->item(i);
         const QString text = item->text();
         const bool news = text.startsWith(QLatin1Char('*'));
         QString spoken = text.mid(1);
+        if (anySecure)
+            item->setIcon(QIcon(blank));
         if (i < secure.size() && secure[i]) {
             item->setIcon(QIcon(QStringLiteral(":/icons/secure.svg")));
             item->setData(Qt::UserRole, true);

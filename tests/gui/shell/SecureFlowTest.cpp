@@ -121,7 +121,9 @@ private slots:
         CWorld* dune = app->document()->FindWorld("Dune", 0);
         QVERIFY(dune);
         dune->m_port = server.port();
-        const QString changed = connectDune(QStringLiteral("Cancel"));
+        // (The dialog sets fingerprints in rows; the text is read without
+        // the breaks.)
+        const QString changed = connectDune(QStringLiteral("Cancel")).remove(QLatin1Char('\n'));
         QVERIFY2(changed.contains(QStringLiteral("is not the one you chose to trust")),
                  qPrintable(changed));
         QVERIFY(changed.contains(QString::fromStdString(TlsTestServer::fingerprint(cert("self.pem")))));
