@@ -36,8 +36,11 @@ TEST(Certificate, Verdicts) {
         {"sound, nothing pinned", {}, "", "", V::Accept},
         {"self-signed", {P::SelfSigned}, "", "", V::Ask},
         {"expired", {P::Expired}, "", "", V::Ask},
-        {"self-signed, trusted (fingerprint in another spelling)", {P::SelfSigned},
-         "ab cd ef", "", V::Accept},
+        {"self-signed, trusted (fingerprint in another spelling)",
+         {P::SelfSigned},
+         "ab cd ef",
+         "",
+         V::Accept},
         {"self-signed, accepted this time", {P::SelfSigned}, "", "AB:CD:EF", V::Accept},
         {"trusted, now another certificate", {P::SelfSigned}, "11:22:33", "", V::AskChanged},
         // The player pinned the world: a changed certificate is asked about

@@ -11,11 +11,14 @@
 namespace {
 
 constexpr char VAR = 1, VAL = 2;
-const std::string IAC = "\xFF", WILL = "\xFB", DO = "\xFD", SB = "\xFA", SE = "\xF0",
-                  MSSP = "\x46";
+const std::string IAC = "\xFF", WILL = "\xFB", DO = "\xFD", SB = "\xFA", SE = "\xF0", MSSP = "\x46";
 
-std::string Var(const std::string& name) { return std::string(1, VAR) + name; }
-std::string Val(const std::string& value) { return std::string(1, VAL) + value; }
+std::string Var(const std::string& name) {
+    return std::string(1, VAR) + name;
+}
+std::string Val(const std::string& value) {
+    return std::string(1, VAL) + value;
+}
 
 using Vars = std::vector<MsspVariable>;
 
@@ -27,19 +30,33 @@ TEST(MsspParse, Table) {
         std::string problem; // a part of it; empty: none
     };
     const std::vector<Case> cases = {
-        {"name and players", Var("NAME") + Val("Dune") + Var("PLAYERS") + Val("52"),
-         {{"NAME", {"Dune"}}, {"PLAYERS", {"52"}}}, ""},
-        {"several values", Var("PORT") + Val("23") + Val("4000") + Val(""),
-         {{"PORT", {"23", "4000", ""}}}, ""},
-        {"a variable without a value", Var("CRAWL DELAY") + Var("NAME") + Val("x"),
-         {{"CRAWL DELAY", {}}, {"NAME", {"x"}}}, ""},
-        {"a name said twice adds its values", Var("PORT") + Val("23") + Var("PORT") + Val("24"),
-         {{"PORT", {"23", "24"}}}, ""},
-        {"bytes before the first variable", "junk" + Val("x") + Var("NAME") + Val("Dune"),
-         {{"NAME", {"Dune"}}}, "data before the first variable"},
-        {"a nameless variable and its values", Var("") + Val("lost") + Var("UPTIME") + Val("1"),
-         {{"UPTIME", {"1"}}}, "a variable without a name"},
-        {"NUL bytes dropped", Var(std::string("NA\0ME", 5)) + Val(std::string("D\0une", 5)), {{"NAME", {"Dune"}}},
+        {"name and players",
+         Var("NAME") + Val("Dune") + Var("PLAYERS") + Val("52"),
+         {{"NAME", {"Dune"}}, {"PLAYERS", {"52"}}},
+         ""},
+        {"several values",
+         Var("PORT") + Val("23") + Val("4000") + Val(""),
+         {{"PORT", {"23", "4000", ""}}},
+         ""},
+        {"a variable without a value",
+         Var("CRAWL DELAY") + Var("NAME") + Val("x"),
+         {{"CRAWL DELAY", {}}, {"NAME", {"x"}}},
+         ""},
+        {"a name said twice adds its values",
+         Var("PORT") + Val("23") + Var("PORT") + Val("24"),
+         {{"PORT", {"23", "24"}}},
+         ""},
+        {"bytes before the first variable",
+         "junk" + Val("x") + Var("NAME") + Val("Dune"),
+         {{"NAME", {"Dune"}}},
+         "data before the first variable"},
+        {"a nameless variable and its values",
+         Var("") + Val("lost") + Var("UPTIME") + Val("1"),
+         {{"UPTIME", {"1"}}},
+         "a variable without a name"},
+        {"NUL bytes dropped",
+         Var(std::string("NA\0ME", 5)) + Val(std::string("D\0une", 5)),
+         {{"NAME", {"Dune"}}},
          "NUL bytes"},
         {"empty", "", {}, ""},
         {"8-bit text kept as bytes", Var("NAME") + Val("Caf\xE9"), {{"NAME", {"Caf\xE9"}}}, ""},
@@ -135,8 +152,7 @@ TEST(MsspThroughTheLayer, AcceptedAndReadAcrossSplitReads) {
         EXPECT_EQ(s.text, "Welcome\r\ntail");
         EXPECT_EQ(s.replies, IAC + DO + MSSP);
         EXPECT_EQ(s.optionEvents(), 1);
-        EXPECT_EQ(s.mssp->Variables(),
-                  (Vars{{"NAME", {"Dune"}}, {"PORT", {"6789", "6790"}}}));
+        EXPECT_EQ(s.mssp->Variables(), (Vars{{"NAME", {"Dune"}}, {"PORT", {"6789", "6790"}}}));
     }
 }
 
@@ -149,9 +165,10 @@ TEST(MsspThroughTheLayer, DataOfAnOptionNotAgreedIsIgnored) {
 
 TEST(MsspThroughTheLayer, AnIacInAValueArrivesOnceAndBadDataIsADiagnostic) {
     Session quiet;
-    quiet.read(IAC + WILL + MSSP + IAC + SB + MSSP + "x" + Var("NAME") + Val("a" + IAC + IAC + "b") +
-               IAC + SE);
-    EXPECT_EQ(quiet.mssp->Find("name")->values, std::vector<std::string>{"a\xFF" "b"});
+    quiet.read(IAC + WILL + MSSP + IAC + SB + MSSP + "x" + Var("NAME") +
+               Val("a" + IAC + IAC + "b") + IAC + SE);
+    EXPECT_EQ(quiet.mssp->Find("name")->values, std::vector<std::string>{"a\xFF"
+                                                                         "b"});
     for (const TelnetEvent& e : quiet.events)
         EXPECT_NE(e.kind, TelnetEvent::Kind::Status) << e.text;
 

@@ -57,8 +57,7 @@ TEST(TelnetUrl, TlsOptionNeedsSomethingToConnect) {
     parsed = ParseProgramArguments({"--tls"}, env);
     EXPECT_EQ(parsed.action, ProgramOptions::Action::Error);
     EXPECT_NE(parsed.error.find("'--tls' needs a world"), std::string::npos);
-    EXPECT_EQ(ParseProgramArguments({"--tls=yes", "x"}, env).action,
-              ProgramOptions::Action::Error);
+    EXPECT_EQ(ParseProgramArguments({"--tls=yes", "x"}, env).action, ProgramOptions::Action::Error);
     EXPECT_NE(ProgramUsage().find("telnets://HOST:PORT"), std::string::npos);
 }
 

@@ -69,11 +69,10 @@ std::string CertificateProblemText(CertificateProblem problem, const Certificate
         return "It is not valid before " + facts.validFrom +
                " (or this computer's clock is wrong).";
     case CertificateProblem::WrongHost:
-        return facts.names.empty()
-                   ? "It names no host, so it cannot be shown to belong to " + std::string(host) +
-                         "."
-                   : "It is made out for " + JoinNames(facts.names) + ", not for " +
-                         std::string(host) + ".";
+        return facts.names.empty() ? "It names no host, so it cannot be shown to belong to " +
+                                         std::string(host) + "."
+                                   : "It is made out for " + JoinNames(facts.names) + ", not for " +
+                                         std::string(host) + ".";
     case CertificateProblem::UnknownIssuer:
         return "It was issued by an authority this system does not know (" + facts.issuer + ").";
     case CertificateProblem::Revoked:

@@ -21,11 +21,11 @@ enum class CertificateProblem {
 };
 
 struct CertificateFacts {
-    std::string subject;    // "CN=mud.example.org, O=Example"
+    std::string subject; // "CN=mud.example.org, O=Example"
     std::string issuer;
-    std::string validFrom;  // "2026-12-17 01:24 UTC"
+    std::string validFrom; // "2026-12-17 01:24 UTC"
     std::string validUntil;
-    std::string sha256;     // FormatFingerprint of the certificate's DER bytes' digest
+    std::string sha256;             // FormatFingerprint of the certificate's DER bytes' digest
     std::vector<std::string> names; // the host names it is made out for
     std::vector<CertificateProblem> problems;
     // The library's own words for problems without words here.
@@ -64,9 +64,9 @@ struct CertificateQuestion {
     // values.
     std::vector<std::pair<std::string, std::string>> details;
     std::string advice;
-    std::string cancelButton;  // "Cancel", the default
-    std::string onceButton;    // "Connect This Time"
-    std::string alwaysButton;  // "Always Trust for <world>"
+    std::string cancelButton; // "Cancel", the default
+    std::string onceButton;   // "Connect This Time"
+    std::string alwaysButton; // "Always Trust for <world>"
 };
 CertificateQuestion AskAboutCertificate(const CertificateFacts& facts, CertificateVerdict verdict,
                                         std::string_view worldName, std::string_view host,

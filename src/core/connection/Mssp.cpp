@@ -70,8 +70,8 @@ MsspParse ParseMssp(std::string_view payload) {
             }
         }
         if (out.variables.size() >= Mssp::kMaxVariables) {
-            AddProblem(out.problem, "more than " + std::to_string(Mssp::kMaxVariables) +
-                                        " variables");
+            AddProblem(out.problem,
+                       "more than " + std::to_string(Mssp::kMaxVariables) + " variables");
             return;
         }
         out.variables.push_back({std::move(name), {}});

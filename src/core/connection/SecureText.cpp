@@ -5,8 +5,7 @@ namespace SecureLine {
 std::string Established(const std::string& protocol, const std::string& cipher,
                         bool trustedByPlayer) {
     return "%%% Secure connection: " + protocol + ", " + cipher +
-           (trustedByPlayer ? "; the server's certificate is one you chose to trust.\n"
-                            : ".\n");
+           (trustedByPlayer ? "; the server's certificate is one you chose to trust.\n" : ".\n");
 }
 
 std::string CertificateRefused() {

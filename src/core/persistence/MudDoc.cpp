@@ -49,6 +49,7 @@ bool CMudDoc::OnOpenDocument(const std::string& path) {
         CFile file(path, CFile::Read);
         if (file.size() == 0) {
             m_modified = false;
+            loadWorldSettings(path);
             return true;
         }
         FileSource source(file);

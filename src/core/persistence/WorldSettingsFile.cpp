@@ -57,11 +57,15 @@ void AddOtherKeys(json& object, const std::string& otherKeys) {
             object[it.key()] = it.value();
 }
 
-bool IsWorldsKey(std::string_view name) { return name == "worlds"; }
+bool IsWorldsKey(std::string_view name) {
+    return name == "worlds";
+}
 
 } // namespace
 
-std::string WorldSettingsPath(const std::string& worldListPath) { return worldListPath + ".json"; }
+std::string WorldSettingsPath(const std::string& worldListPath) {
+    return worldListPath + ".json";
+}
 
 json WorldSettingsToJson(const WorldSettings& settings) {
     json out = json::object();
@@ -82,7 +86,7 @@ WorldSettings WorldSettingsFromJson(const json& entry) {
         std::visit(
             [&](auto field) {
                 using T = std::remove_reference_t<decltype(settings.*field)>;
-                const bool fits = std::is_same_v<T, bool>   ? it->is_boolean()
+                const bool fits = std::is_same_v<T, bool>  ? it->is_boolean()
                                   : std::is_same_v<T, int> ? it->is_number_integer()
                                                            : it->is_string();
                 if (!fits)
@@ -229,8 +233,7 @@ std::optional<std::string> LoadWorldSettings(const std::string& worldListPath,
 
 std::optional<std::string> SaveWorldSettings(const std::string& worldListPath,
                                              const WorldRecords& worlds,
-                                             WorldSettingsFileState& state,
-                                             std::string* keptAs) {
+                                             WorldSettingsFileState& state, std::string* keptAs) {
     const std::string path = WorldSettingsPath(worldListPath);
     const bool damagedHere = !state.damagedPath.empty() && state.damagedPath == path;
     bool needed = damagedHere || FileExists(path) || !state.otherKeys.empty();
@@ -243,8 +246,7 @@ std::optional<std::string> SaveWorldSettings(const std::string& worldListPath,
         const std::string aside = UnusedAsideName(path);
         if (std::rename(path.c_str(), aside.c_str()) != 0) {
             return "The world settings were not saved: the damaged file " + path +
-                   " could not be set aside (" + FileErrorText(FileCauseFromErrno(errno)) +
-                   ")";
+                   " could not be set aside (" + FileErrorText(FileCauseFromErrno(errno)) + ")";
         }
         if (keptAs)
             *keptAs = aside;

@@ -89,10 +89,13 @@ void CMudSocket::rejectCertificate(CertificateFacts facts, CertificateVerdict ve
     if (QTcpSocket* s = m_socket) {
         m_socket = nullptr;
         s->disconnect(this);
-        QMetaObject::invokeMethod(s, [s] {
-            s->abort();
-            s->deleteLater();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            s,
+            [s] {
+                s->abort();
+                s->deleteLater();
+            },
+            Qt::QueuedConnection);
     }
     dropSocket(); // the state of the handshake
     m_connected = false;

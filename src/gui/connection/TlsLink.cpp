@@ -56,16 +56,23 @@ QSslSocket* MakeTlsSocket(QObject* parent) {
 CertificateProblem CertificateProblemOf(QSslError::SslError error) {
     switch (error) {
     case QSslError::SelfSignedCertificate:
-    case QSslError::SelfSignedCertificateInChain: return CertificateProblem::SelfSigned;
-    case QSslError::CertificateExpired: return CertificateProblem::Expired;
-    case QSslError::CertificateNotYetValid: return CertificateProblem::NotYetValid;
-    case QSslError::HostNameMismatch: return CertificateProblem::WrongHost;
+    case QSslError::SelfSignedCertificateInChain:
+        return CertificateProblem::SelfSigned;
+    case QSslError::CertificateExpired:
+        return CertificateProblem::Expired;
+    case QSslError::CertificateNotYetValid:
+        return CertificateProblem::NotYetValid;
+    case QSslError::HostNameMismatch:
+        return CertificateProblem::WrongHost;
     case QSslError::UnableToGetIssuerCertificate:
     case QSslError::UnableToGetLocalIssuerCertificate:
     case QSslError::UnableToVerifyFirstCertificate:
-    case QSslError::CertificateUntrusted: return CertificateProblem::UnknownIssuer;
-    case QSslError::CertificateRevoked: return CertificateProblem::Revoked;
-    default: return CertificateProblem::Other;
+    case QSslError::CertificateUntrusted:
+        return CertificateProblem::UnknownIssuer;
+    case QSslError::CertificateRevoked:
+        return CertificateProblem::Revoked;
+    default:
+        return CertificateProblem::Other;
     }
 }
 
@@ -76,7 +83,8 @@ CertificateFacts CertificateFactsOf(const QSslCertificate& c, const QList<QSslEr
     f.validFrom = When(c.effectiveDate());
     f.validUntil = When(c.expiryDate());
     const QByteArray digest = c.digest(QCryptographicHash::Sha256);
-    f.sha256 = FormatFingerprint(std::string_view(digest.constData(), static_cast<std::size_t>(digest.size())));
+    f.sha256 = FormatFingerprint(
+        std::string_view(digest.constData(), static_cast<std::size_t>(digest.size())));
     for (const QString& name : c.subjectInfo(QSslCertificate::CommonName))
         f.names.push_back(Utf8(name));
     const auto alternatives = c.subjectAlternativeNames();
@@ -107,8 +115,11 @@ CertificateFacts CertificateFactsOf(const QSslCertificate& c, const QList<QSslEr
 
 std::string TlsProtocolName(int protocol) {
     switch (static_cast<QSsl::SslProtocol>(protocol)) {
-    case QSsl::TlsV1_2: return "TLS 1.2";
-    case QSsl::TlsV1_3: return "TLS 1.3";
-    default: return "TLS";
+    case QSsl::TlsV1_2:
+        return "TLS 1.2";
+    case QSsl::TlsV1_3:
+        return "TLS 1.3";
+    default:
+        return "TLS";
     }
 }

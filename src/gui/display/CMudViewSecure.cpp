@@ -15,7 +15,9 @@
 
 #include <QPointer>
 
-bool CMudView::IsSecure() const { return m_socket->IsSecure(); }
+bool CMudView::IsSecure() const {
+    return m_socket->IsSecure();
+}
 
 std::vector<std::string> CMudView::ServerInfoLines() const {
     LinkSummary link;
@@ -49,8 +51,8 @@ void CMudView::showSecureState() {
     const auto& session = m_socket->Session();
     const bool secure = m_socket->IsSecure() && session;
     if (secure)
-        ShowText(SecureLine::Established(session->protocol, session->cipher,
-                                         session->trustedByPlayer));
+        ShowText(
+            SecureLine::Established(session->protocol, session->cipher, session->trustedByPlayer));
     const QString protocol = secure ? QString::fromStdString(session->protocol) : QString();
     if (protocol == m_status->SecureProtocol())
         return;

@@ -74,9 +74,9 @@ CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, b
     m_connect = button(QStringLiteral("C&onnect"), this);
     m_connect->setDefault(true);
     auto* add = button(QStringLiteral("&Add"), this);
+    auto* copy = button(QStringLiteral("Co&py"), this);
     auto* del = button(QStringLiteral("&Delete"), this);
     auto* rename = button(QStringLiteral("&Rename"), this);
-    auto* copy = button(QStringLiteral("Co&py"), this);
     auto* help = button(QStringLiteral("&Help"), this);
     auto* exit = button(QStringLiteral("E&xit"), this);
 

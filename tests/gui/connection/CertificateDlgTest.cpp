@@ -36,9 +36,9 @@ private slots:
         for (QLabel* label : dialog.findChildren<QLabel*>())
             texts << label->text();
         const QString all = texts.join(QLatin1Char('\n'));
-        for (const char* part : {"could not be verified", "signed by itself",
-                                 "It expired on 2026-02-01 00:00 UTC.", "AB:CD",
-                                 "SHA-256 fingerprint:", "Valid until:"})
+        for (const char* part :
+             {"could not be verified", "signed by itself", "It expired on 2026-02-01 00:00 UTC.",
+              "AB:CD", "SHA-256 fingerprint:", "Valid until:"})
             QVERIFY2(all.contains(QString::fromUtf8(part)), part);
         // A reader hears what happened when the dialog opens.
         QVERIFY(dialog.accessibleDescription().contains(QStringLiteral("signed by itself")));

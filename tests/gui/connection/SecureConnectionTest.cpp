@@ -103,7 +103,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(output().find("got: hello there") != std::string::npos, 10000);
         // The lock and the word for a reader, while the link is up.
         QVERIFY(statusLine()->IsSecure());
-        QVERIFY(statusLine()->accessibleName().startsWith(QStringLiteral("Secure connection, TLS 1.")));
+        QVERIFY(
+            statusLine()->accessibleName().startsWith(QStringLiteral("Secure connection, TLS 1.")));
         const std::string info = Joined(view->ServerInfoLines());
         QVERIFY2(info.find("Connection: secure, TLS 1.") != std::string::npos, info.c_str());
         QVERIFY(info.find("issued by CN=Tarn32 Test Authority") != std::string::npos);
@@ -187,8 +188,8 @@ private slots:
         QCOMPARE(q.details.back().first, std::string("Trusted fingerprint"));
         QCOMPARE(q.details.back().second, trusted);
         QCOMPARE(q.details[4].second, fingerprintOf(cert((now + ".pem").toLatin1().constData())));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            output().find("certificate was not accepted") != std::string::npos, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(output().find("certificate was not accepted") != std::string::npos,
+                                 10000);
         QVERIFY(!view->socket()->IsConnected());
         QCOMPARE(world->m_settings.trustedCertificate, trusted);
         // Nothing was sent: not the connect text, not a line.

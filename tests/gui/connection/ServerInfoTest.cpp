@@ -51,8 +51,9 @@ private slots:
 
     void aTlsPortIsPointedOutOncePerWorldAndNeverUsedByItself() {
         CWorld* world = host->addWorld("Dune", "127.0.0.1", server->serverPort());
-        connectAndOffer(world, var("NAME", "Dune") + var("TLS", "6790") +
-                                   var("PORT", "6789") + "\x02" "4000");
+        connectAndOffer(world, var("NAME", "Dune") + var("TLS", "6790") + var("PORT", "6789") +
+                                   "\x02"
+                                   "4000");
         QCOMPARE(Count(output(), kHint), 1);
         QVERIFY(!world->m_settings.tls);
         QCOMPARE(world->m_port, server->serverPort());

@@ -143,10 +143,10 @@ private slots:
         QTest::addColumn<QStringList>("order");
         QTest::newRow("world list")
             << true
-            << QStringList{"MUD Name", "Host Name:", "Port:", "Change Trigger set",
-                           "Change Macro set", "Change Alias set", "Change Speedwalk",
-                           "Description", "Text to output upon connect", "Connect", "Add",
-                           "Delete", "Rename", "Help", "Exit"};
+            << QStringList{"MUD Name", "Host Name:", "Port:", "Secure connection (TLS)",
+                           "Change Trigger set", "Change Macro set", "Change Alias set",
+                           "Change Speedwalk", "Description", "Text to output upon connect",
+                           "Connect", "Add", "Copy", "Delete", "Rename", "Help", "Exit"};
         QTest::newRow("trigger editor")
             << false
             << QStringList{"Trigger Text", "Output Text to MUD when triggered.",

@@ -39,9 +39,7 @@ class SecureFlowTest : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(TlsTestServer::makeCertificates(certs.path()));
-    }
+    void initTestCase() { QVERIFY(TlsTestServer::makeCertificates(certs.path())); }
     void init() {
         dir = std::make_unique<QTemporaryDir>();
         QVERIFY(QDir(dir->path()).mkpath("start"));
@@ -126,8 +124,10 @@ private slots:
         const QString changed = connectDune(QStringLiteral("Cancel")).remove(QLatin1Char('\n'));
         QVERIFY2(changed.contains(QStringLiteral("is not the one you chose to trust")),
                  qPrintable(changed));
-        QVERIFY(changed.contains(QString::fromStdString(TlsTestServer::fingerprint(cert("self.pem")))));
-        QVERIFY(changed.contains(QString::fromStdString(TlsTestServer::fingerprint(cert("self2.pem")))));
+        QVERIFY(
+            changed.contains(QString::fromStdString(TlsTestServer::fingerprint(cert("self.pem")))));
+        QVERIFY(changed.contains(
+            QString::fromStdString(TlsTestServer::fingerprint(cert("self2.pem")))));
         QTRY_VERIFY_WITH_TIMEOUT(!view->currentWorld(), 5000);
         QVERIFY(!view->socket()->IsConnected());
 
