@@ -44,11 +44,12 @@ void CMudSocket::Create() {
     // A bounded read buffer lets a pause keep the data in the kernel, where
     // the server's sending stalls instead of our memory growing.
     s->setReadBufferSize(static_cast<qint64>(HeldTail::kMaxRead));
-    if (auto* tls = qobject_cast<QSslSocket*>(s))
-        watchHandshake(tls);
-    else
+    if (auto* tls = qobject_cast<QSslSocket*>(s)) {
+        watchHandshake(tls); // its own reading too
+    } else {
         connect(s, &QTcpSocket::connected, this, [this] { OnConnect(0); });
-    connect(s, &QTcpSocket::readyRead, this, [this] { OnReceive(); });
+        connect(s, &QTcpSocket::readyRead, this, [this] { OnReceive(); });
+    }
     connect(s, &QAbstractSocket::errorOccurred, this, [this, s](QAbstractSocket::SocketError e) {
         if (s != m_socket)
             return;

@@ -143,6 +143,7 @@ private:
     QList<QSslError> m_sslErrors;
     std::optional<std::pair<CertificateFacts, CertificateVerdict>> m_rejection;
     bool m_tcpUp = false; // the TCP link is up, its handshake runs
+    bool m_tlsReadScheduled = false;
     QTimer* m_handshakeTimer = nullptr;
     int m_handshakeTimeoutMs = kHandshakeTimeoutMs;
 };

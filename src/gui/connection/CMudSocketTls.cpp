@@ -45,6 +45,22 @@ void CMudSocket::watchHandshake(QSslSocket* socket) {
         if (socket == m_socket)
             onEncrypted(socket);
     });
+    // The TLS library tells of every 4 KiB it decrypts, while it goes on
+    // decrypting what has arrived. Reading at each would run every block of
+    // 4 KiB through the whole incoming pipeline; read once it is done, as
+    // much as the block can hold, as from a plain socket.
+    connect(socket, &QSslSocket::readyRead, this, [this, socket] {
+        if (socket != m_socket || m_tlsReadScheduled)
+            return;
+        m_tlsReadScheduled = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_tlsReadScheduled = false;
+                OnReceive();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void CMudSocket::onEncrypted(QSslSocket* socket) {
