@@ -2,6 +2,7 @@
 // pieces of any size, goes through the telnet layer without a crash, a
 // hang or growth without bound, plain or inside a compressed stream; the
 // answers it sends are whole commands, and no piece outgrows its room.
+#include "connection/Mssp.h"
 #include "connection/TelnetLayer.h"
 
 #include <zlib.h>
@@ -39,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TelnetLayer layer(caps);
     layer.SetShowNegotiation(show);
+    // What a server says about itself is read within the limits.
+    auto mssp = std::make_shared<MsspReader>();
+    layer.AddReader(mssp);
     layer.SetWindowSize(data[1], data[2]);
     std::size_t replies = 0;
     for (std::size_t at = 0; at < stream.size(); at += step) {
@@ -55,6 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             replies += r.size();
         }
     }
+    if (mssp->Variables().size() > Mssp::kMaxVariables)
+        std::abort();
+    for (const MsspVariable& v : mssp->Variables())
+        if (v.name.empty() || v.values.size() > Mssp::kMaxValues)
+            std::abort();
     // Answers never outgrow the questions by more than a fixed factor.
     if (replies > 64 + 64 * stream.size())
         std::abort();
