@@ -158,6 +158,14 @@ TEST_F(WorldSettingsFileTest, WorldsAreMatchedByTheNameTheyShowAndInOrder) {
     ASSERT_EQ(written.size(), 3u);
     EXPECT_EQ(written[1]["name"], "Café");
     EXPECT_EQ(written[2]["trustedCertificate"], "22");
+
+    // The first of two worlds of one name keeps its (default) entry while
+    // the second has settings, or the second's would go to the first.
+    loaded->GetWorld(0)->m_settings = {};
+    ASSERT_TRUE(loaded->OnSaveDocument(list));
+    auto again = load();
+    EXPECT_TRUE(again->GetWorld(0)->m_settings.IsDefault());
+    EXPECT_EQ(again->GetWorld(2)->m_settings.trustedCertificate, "22");
 }
 
 TEST_F(WorldSettingsFileTest, ADamagedFileIsToldKeptAsItIsAndSetAsideOnSave) {
@@ -175,6 +183,7 @@ TEST_F(WorldSettingsFileTest, ADamagedFileIsToldKeptAsItIsAndSetAsideOnSave) {
         {R"({"worlds": [{"name": "Dune", "trustedCertificate": 12}]})",
          "\"trustedCertificate\" must be a text"},
         {"\xFF\xFE{}", "not valid JSON"},
+        {R"({"worlds": [], "size": 1E99999})", "not valid JSON (number overflow"},
     };
     int round = 0;
     for (const auto& c : cases) {

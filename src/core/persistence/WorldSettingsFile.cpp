@@ -110,9 +110,22 @@ WorldSettings WorldSettingsFromJson(const json& entry) {
 }
 
 std::string WorldSettingsText(const WorldRecords& worlds, const std::string& otherKeys) {
+    // Worlds of one name take the entries of that name in order, so a world
+    // with default settings still gets an entry when a later world of its
+    // name has one.
+    std::vector<bool> written(worlds.size(), false);
+    for (std::size_t i = worlds.size(); i-- > 0;) {
+        if (!worlds[i])
+            continue;
+        written[i] = !worlds[i]->m_settings.IsDefault();
+        for (std::size_t j = i + 1; j < worlds.size() && !written[i]; ++j)
+            written[i] = written[j] && worlds[j] &&
+                         ShownText(worlds[j]->m_name) == ShownText(worlds[i]->m_name);
+    }
     json entries = json::array();
-    for (const auto& world : worlds) {
-        if (!world || world->m_settings.IsDefault())
+    for (std::size_t i = 0; i < worlds.size(); ++i) {
+        const auto& world = worlds[i];
+        if (!written[i])
             continue;
         json entry = json::object();
         entry["name"] = ShownText(world->m_name);
@@ -131,9 +144,9 @@ std::string ReadWorldSettingsText(std::string_view text, const WorldRecords& wor
     json file;
     try {
         file = json::parse(text);
-    } catch (const json::parse_error& e) {
-        // The library's text names the place ("at line 3, column 7") and
-        // what it found there.
+    } catch (const json::exception& e) {
+        // A syntax error, or a number past what can be held. The library's
+        // text names the place ("at line 3, column 7") and what it found.
         std::string what = e.what();
         if (auto tag = what.find("] "); tag != std::string::npos)
             what = what.substr(tag + 2);
