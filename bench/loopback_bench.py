@@ -17,7 +17,11 @@ With --mccp2 the server speaks telnet and sends the same text as one MCCP2
 With --utf8 the mix is UTF-8: a third of the lines carry non-ASCII text
 (accents, Cyrillic, CJK, symbols) in 256-colour and 24-bit runs.
 
-usage: bench/loopback_bench.py [--mb 20] [--triggers 0,10,100,1000] [--mccp2] [--a11y]
+With --tls the server speaks TLS with a self-signed certificate made for the
+run (the openssl command), which the world trusts by its fingerprint, as a
+player who chose "Always Trust" would; MB/s counts the decrypted text.
+
+usage: bench/loopback_bench.py [--mb 20] [--triggers 0,10,100,1000] [--mccp2] [--tls] [--a11y]
                                [--utf8] [--charset auto|utf-8|windows-1252|7bit]
 
 --a11y runs each case twice on an X server of its own (Xvfb, openbox): once
@@ -110,12 +114,15 @@ def make_corpus(size, k, rng, utf8=False):
     return b"".join(parts), matches
 
 
-def world_list(port, k):
+def world_list(port, k, settings=None):
     items = [{"pattern": "{} {} * {}".format(*trigger_words(i)), "response": "ack %1"}
              for i in range(k)]
     items.append({"pattern": "benchmark zzqx", "response": "quit"})
+    world = {"name": "Bench", "host": "127.0.0.1", "port": port}
+    if settings:
+        world["settings"] = settings
     return {
-        "worlds": [{"name": "Bench", "host": "127.0.0.1", "port": port}],
+        "worlds": [world],
         "triggerSets": [{"name": "Default", "items": items}],
         "macroSets": [{"name": "Default",
                        "items": [{"key": f"F{i}", "text": ""} for i in range(1, 11)]}],
@@ -155,6 +162,30 @@ def start_mccp2(conn, corpus):
 CHARSETS = {"auto": 0, "utf-8": 1, "windows-1252": 2, "7bit": 3}
 
 
+class TlsCertificate:
+    """A self-signed certificate for 127.0.0.1, made for one run, and the
+    SHA-256 fingerprint the world trusts it by."""
+
+    def __init__(self, folder):
+        self.cert = os.path.join(folder, "bench.pem")
+        self.key = os.path.join(folder, "bench.key")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                        "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", self.key,
+                        "-out", self.cert, "-days", "2", "-subj", "/CN=127.0.0.1",
+                        "-addext", "subjectAltName=IP:127.0.0.1"],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        out = subprocess.run(["openssl", "x509", "-in", self.cert, "-noout", "-fingerprint",
+                              "-sha256"], check=True, capture_output=True, text=True).stdout
+        self.fingerprint = out.strip().split("=", 1)[1]
+
+    def server_context(self):
+        import ssl
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.minimum_version = ssl.TLSVersion.TLSv1_2
+        context.load_cert_chain(self.cert, self.key)
+        return context
+
+
 def cpu_seconds(pid):
     """User and system time the process has used so far: on a shared,
     loaded machine, bytes per CPU second say more than bytes per second."""
@@ -167,7 +198,7 @@ def cpu_seconds(pid):
 
 
 def run_one(k, corpus, matches, tarn32, tarnctl, timeout, mccp2=False, extra_env=None,
-            charset=None):
+            charset=None, tls=None):
     work = tempfile.mkdtemp(prefix="tarn_bench_")
     if charset is not None:
         with open(os.path.join(work, "tarn32.INI"), "w") as f:
@@ -178,8 +209,9 @@ def run_one(k, corpus, matches, tarn32, tarnctl, timeout, mccp2=False, extra_env
     srv.listen(1)
     srv.settimeout(timeout)
     port = srv.getsockname()[1]
+    settings = {"tls": True, "trustedCertificate": tls.fingerprint} if tls else None
     subprocess.run([tarnctl, "build", os.path.join(work, "WorldLis.mud")],
-                   input=json.dumps(world_list(port, k)).encode(), check=True,
+                   input=json.dumps(world_list(port, k, settings)).encode(), check=True,
                    stderr=subprocess.DEVNULL)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=work,
                HOMEPATH="", TARN32_NO_SPLASH="1")
@@ -189,8 +221,11 @@ def run_one(k, corpus, matches, tarn32, tarnctl, timeout, mccp2=False, extra_env
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         conn, _ = srv.accept()
-        connected = time.monotonic() - started
         conn.settimeout(timeout)
+        if tls:
+            # The handshake is part of connecting, not of the text's time.
+            conn = tls.server_context().wrap_socket(conn, server_side=True)
+        connected = time.monotonic() - started
         conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         wire = start_mccp2(conn, corpus) if mccp2 else corpus
         t0 = time.monotonic()
@@ -287,6 +322,9 @@ def main():
     ap.add_argument("--timeout", type=float, default=300)
     ap.add_argument("--mccp2", action="store_true",
                     help="send the text compressed (MCCP2); MB/s of the inflated text")
+    ap.add_argument("--tls", action="store_true",
+                    help="serve over TLS (a certificate made for the run); MB/s of the "
+                         "decrypted text")
     ap.add_argument("--a11y", action="store_true",
                     help="compare runs on an X server with and without an accessibility bus")
     ap.add_argument("--utf8", action="store_true",
@@ -302,6 +340,8 @@ def main():
     print(f"{'triggers':>8} {'MB/s':>9} {'MB/cpu-s':>9} {'seconds':>8} {'peak MB':>8} {'acks':>11}"
           f" {'connect':>8}")
     failed = False
+    tls_folder = tempfile.mkdtemp(prefix="tarn_bench_tls_") if args.tls else None
+    tls = TlsCertificate(tls_folder) if args.tls else None
     if args.a11y:
         for k in [int(x) for x in args.triggers.split(",")]:
             corpus, matches = make_corpus(int(args.mb * 1e6), k, random.Random(k + 1))
@@ -318,7 +358,7 @@ def main():
     for k in [int(x) for x in args.triggers.split(",")]:
         corpus, matches = make_corpus(int(args.mb * 1e6), k, random.Random(k + 1), args.utf8)
         r = run_one(k, corpus, matches, tarn32, tarnctl, args.timeout, args.mccp2,
-                    charset=args.charset)
+                    charset=args.charset, tls=tls)
         acks = f"{r['acks']}/{r['expected_acks']}"
         print(f"{k:>8} {r['mbps']:>9.1f} {r['cpu_mbps']:>9.1f} {r['seconds']:>8.2f} {r['peak_mb']:>8.1f} {acks:>11}"
               f" {r['connect_s'] * 1000:>6.0f}ms" + ("" if r["ok"] else "  (no quit received)"),
@@ -328,6 +368,8 @@ def main():
         # before the read boundary is seen in part. Only the final answer is
         # required.
         failed |= not r["ok"]
+    if tls_folder:
+        shutil.rmtree(tls_folder, ignore_errors=True)
     sys.exit(1 if failed else 0)
 
 

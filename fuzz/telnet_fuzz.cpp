@@ -10,6 +10,7 @@
 // inflate to a thousand questions, so what bounds the memory there is the
 // reader's stop: the answers that wait stay within the bound and one pull's
 // answers, whatever the stream holds.
+#include "connection/Mssp.h"
 #include "connection/TelnetLayer.h"
 
 #include <zlib.h>
@@ -69,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TelnetLayer layer(caps);
     layer.SetShowNegotiation(show);
+    // What a server says about itself is read within the limits.
+    auto mssp = std::make_shared<MsspReader>();
+    layer.AddReader(mssp);
     layer.SetWindowSize(data[1], data[2]);
     std::size_t waiting = 0; // every answer: the server reads none of them
     bool stopped = false;
@@ -92,6 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             waiting += r.size();
         }
     }
+    if (mssp->Variables().size() > Mssp::kMaxVariables)
+        std::abort();
+    for (const MsspVariable& v : mssp->Variables())
+        if (v.name.empty() || v.values.size() > Mssp::kMaxValues)
+            std::abort();
     // What waits never passes the bound by more than one pull's answers.
     if (waiting > TelnetLayer::kSendBacklogLimit + TelnetLayer::kPullReplyBudget + kLongestAnswer)
         std::abort();

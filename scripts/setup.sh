@@ -9,7 +9,7 @@ packages=(
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   python3 xvfb xauth
-  zlib1g-dev
+  zlib1g-dev openssl
   xdotool imagemagick
   at-spi2-core python3-pyatspi dbus openbox
   desktop-file-utils appstream dpkg-dev file groff-base

@@ -48,6 +48,7 @@ int main(int argc, char* argv[]) {
     CMudApp::Options options;
     for (const std::string& word : parsed.words)
         options.arguments.append(QString::fromLocal8Bit(word.c_str()));
+    options.secure = parsed.tls;
     if (parsed.worldListDir) {
         options.startupDirectory = *parsed.worldListDir;
         options.createStartupDirectory = true;

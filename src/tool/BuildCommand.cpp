@@ -16,7 +16,9 @@ const Command kBuild = {
     "prints; missing fields take the client's defaults, and a missing set list\n"
     "is the Default set of a new world list) and writes it to FILE\n"
     "as a version 9 world list. The file is replaced only when the whole new\n"
-    "file is written; malformed JSON writes nothing.\n\n"
+    "file is written; malformed JSON writes nothing. The worlds' \"settings\"\n"
+    "go to the settings file beside it, FILE.json (written when a world has\n"
+    "any, or when that file exists).\n\n"
     "Exit status: 0 written, 1 bad JSON or the file cannot be written, 2 wrong\n"
     "command line.\n",
     run};

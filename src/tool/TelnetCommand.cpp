@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "Json.h"
 
+#include "connection/Mssp.h"
 #include "connection/TelnetLayer.h"
 
 #include <cstdio>
@@ -23,7 +24,10 @@ const Command kTelnet = {
     "\"replies\":[each command the client sends back, in order],\n"
     "\"prompts\":[{\"read\":i,\"at\":offset} for each prompt end],\n"
     "\"echoOff\":true while the server echoes (password mode),\n"
-    "\"errors\":[status lines about damaged or dropped input]}.\n\n"
+    "\"errors\":[status lines about damaged or dropped input]}, and, once the\n"
+    "server has sent its MSSP data, \"mssp\":{name:[values], ...} as it last\n"
+    "sent them. With \"showNegotiation\":true, \"errors\" also lists each\n"
+    "command received and sent, and faults found in MSSP data.\n\n"
     "Exit status: 0 done, 1 bad JSON, 2 wrong command line.\n",
     run};
 const CommandRegistrar registrar(kTelnet);
@@ -63,6 +67,7 @@ int run(const std::vector<std::string>& args) {
     json text = json::array(), replies = json::array(), prompts = json::array(),
          errors = json::array();
     bool echoOff = false;
+    json msspOut;
     try {
         const json in = ReadJsonFromStdin();
         if (!in.is_object())
@@ -73,6 +78,9 @@ int run(const std::vector<std::string>& args) {
         caps.trueColour = BoolField(in, "trueColour");
         caps.screenReader = BoolField(in, "screenReader");
         TelnetLayer layer(caps);
+        layer.SetShowNegotiation(BoolField(in, "showNegotiation"));
+        auto mssp = std::make_shared<MsspReader>();
+        layer.AddReader(mssp);
         layer.SetWindowSize(static_cast<int>(IntField(in, "columns", 80)),
                             static_cast<int>(IntField(in, "rows", 24)));
         const json& reads = ArrayField(in, "reads");
@@ -93,15 +101,27 @@ int run(const std::vector<std::string>& args) {
             text.push_back(BytesToJson(data));
         }
         echoOff = layer.ServerEchoes();
+        if (mssp->HasData()) {
+            msspOut = json::object();
+            for (const MsspVariable& v : mssp->Variables()) {
+                json values = json::array();
+                for (const std::string& value : v.values)
+                    values.push_back(BytesToJson(value));
+                msspOut[BytesToJson(v.name).get<std::string>()] = std::move(values);
+            }
+        }
     } catch (const JsonError& e) {
         std::fprintf(stderr, "tarnctl telnet: %s\n", e.what());
         return 1;
     }
-    PrintJson({{"text", text},
-               {"replies", replies},
-               {"prompts", prompts},
-               {"echoOff", echoOff},
-               {"errors", errors}});
+    json out = {{"text", text},
+                {"replies", replies},
+                {"prompts", prompts},
+                {"echoOff", echoOff},
+                {"errors", errors}};
+    if (!msspOut.is_null())
+        out["mssp"] = std::move(msspOut);
+    PrintJson(out);
     return 0;
 }
 

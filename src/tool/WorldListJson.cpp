@@ -2,6 +2,8 @@
 
 #include "Json.h"
 
+#include "persistence/WorldSettingsFile.h"
+
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -65,6 +67,9 @@ json WorldListToJson(const CMudDoc& doc, int version) {
                           {"macroSet", BytesToJson(w->m_macroSet)},
                           {"aliasSet", BytesToJson(w->m_aliasSet)},
                           {"speedWalkSet", BytesToJson(w->m_speedWalkSet)}});
+        // The settings kept beside the world list, for a world that has any.
+        if (!w->m_settings.IsDefault())
+            worlds.back()["settings"] = WorldSettingsToJson(w->m_settings);
     }
     json triggerSets = json::array();
     for (int i = 0; i < doc.m_triggerSets.GetCount(); ++i) {
@@ -125,6 +130,14 @@ void WorldListFromJson(const json& in, CMudDoc& doc) {
         world->m_macroSet = StringField(w, "macroSet", "Default");
         world->m_aliasSet = StringField(w, "aliasSet", "Default");
         world->m_speedWalkSet = StringField(w, "speedWalkSet", "Default");
+        if (Given(w, "settings")) {
+            try {
+                world->m_settings = WorldSettingsFromJson(w["settings"]);
+            } catch (const WorldSettingsError& e) {
+                throw JsonError(std::string("settings of world \"") + w.value("name", "") +
+                                "\": " + e.what());
+            }
+        }
         doc.AddWorld(world);
     }
     if (Given(in, "triggerSets"))

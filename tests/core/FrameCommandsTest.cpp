@@ -21,13 +21,14 @@ std::vector<std::string> Texts(std::span<const MenuItem> items) {
 
 TEST(FrameCommandsTest, MenusWithWorldWindows) {
     const auto menus = WorldWindowMenus();
-    ASSERT_EQ(menus.size(), 6u);
+    ASSERT_EQ(menus.size(), 7u);
     const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
         {"&File",
          {"&Import Sound Pack", "&Export Sound Pack", "-", "&Logging", "Paste &File...", "-",
           "&Connect...", "&Disconnect", "-", "E&xit"}},
         {"&Edit", {"&Aliases...", "&Macros...", "&Triggers...", "-", "&Worlds..."}},
         {"&View", {"&Connected World Window", "&Macro Window", "&Status Bar", "&Toolbar"}},
+        {"Wo&rld", {"&Server Information..."}},
         {"&Options",
          {"Co&lor...", "&Font...", "Screen &Wrap...", "&Sound settings...", "-",
           "&Command Stacking", "Local &Echo", "S&peed walk...", "-", "Character Se&t...",

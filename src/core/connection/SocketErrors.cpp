@@ -61,6 +61,10 @@ constexpr Entry kTexts[] = {
     {11002, "Try again"},
     {11003, "Non-recoverable error"},
     {11004, "Hostname lookup failure"},
+    {20001, "The server did not complete a secure (TLS) handshake: it may not offer TLS on "
+            "this port"},
+    {20002, "The secure (TLS) handshake did not finish within 15 seconds"},
+    {20003, "This system cannot make secure (TLS) connections"},
 };
 
 } // namespace

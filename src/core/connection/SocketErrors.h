@@ -21,6 +21,11 @@ constexpr int HostNotFound = 11001;
 constexpr int TryAgain = 11002;
 constexpr int NoRecovery = 11003;
 constexpr int LookupFailure = 11004;
+// Failures of a secure (TLS) link, which the old sockets layer never had;
+// a retry treats them like a refused connection.
+constexpr int TlsHandshakeFailed = 20001;
+constexpr int TlsTimedOut = 20002;
+constexpr int TlsUnavailable = 20003;
 // A failure with no counterpart among the codes; its text is "Unknown".
 constexpr int Other = -1;
 } // namespace SocketError

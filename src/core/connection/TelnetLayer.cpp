@@ -71,7 +71,11 @@ int MttsBits(const TerminalCaps& caps) {
 
 TelnetLayer::TelnetLayer(TerminalCaps caps)
     : m_caps(caps),
-      m_options({ClientAccepts, [this](unsigned char verb, unsigned char option) {
+      m_options({[this](Side side, unsigned char option) {
+                     return ClientAccepts(side, option) ||
+                            (side == Side::Him && readerFor(option) != nullptr);
+                 },
+                 [this](unsigned char verb, unsigned char option) {
                      TelnetPiece scratch;
                      send(m_pieceForReplies ? *m_pieceForReplies : scratch,
                           std::string{static_cast<char>(IAC), static_cast<char>(verb),
@@ -79,6 +83,18 @@ TelnetLayer::TelnetLayer(TerminalCaps caps)
                  }}) {}
 
 TelnetLayer::~TelnetLayer() = default;
+
+void TelnetLayer::AddReader(std::shared_ptr<TelnetOptionReader> reader) {
+    if (reader)
+        m_readers.push_back(std::move(reader));
+}
+
+TelnetOptionReader* TelnetLayer::readerFor(unsigned char option) const {
+    for (const auto& reader : m_readers)
+        if (reader->Option() == option)
+            return reader.get();
+    return nullptr;
+}
 
 bool TelnetLayer::ServerEchoes() const {
     return m_options.Enabled(Side::Him, Option::Echo);
@@ -377,7 +393,18 @@ void TelnetLayer::subnegotiation(TelnetPiece& piece) {
         if (payload.empty() && !m_inflater && m_options.Enabled(Side::Him, Option::Mccp2))
             m_inflater = std::make_unique<Inflater>();
         break;
-    default: break;
+    default:
+        if (TelnetOptionReader* reader = readerFor(m_sbOption);
+            reader && m_options.Enabled(Side::Him, m_sbOption)) {
+            const TelnetOptionReader::Result r = reader->Read(payload);
+            // A server's faulty data is its developers' concern: told only
+            // among the negotiation diagnostics.
+            if (!r.problem.empty() && m_showNegotiation)
+                event(piece, TelnetEvent::Kind::Status, "%%% " + r.problem + "\n");
+            if (r.changed)
+                piece.events.push_back({TelnetEvent::Kind::OptionData, {}, m_sbOption});
+        }
+        break;
     }
 }
 

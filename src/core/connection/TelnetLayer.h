@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/Inflater.h"
+#include "connection/TelnetOptionReader.h"
 #include "connection/TelnetOptions.h"
 #include "connection/TerminalCaps.h"
 
@@ -20,11 +21,13 @@ struct TelnetEvent {
         Status,    // a status line to show (diagnostics, dropped data)
         Broken,    // a status line, and the connection cannot go on
         Charset,   // a character set was agreed: commands go out in it
+        OptionData, // the reader of `option` holds something new
     };
     Kind kind;
     // Status and Broken: the line, ending in a line feed; Charset: the
     // set's name ("UTF-8").
     std::string text;
+    unsigned char option = 0; // OptionData: the telnet option
 
     bool operator==(const TelnetEvent&) const = default;
 };
@@ -65,6 +68,10 @@ public:
     ~TelnetLayer();
     TelnetLayer(const TelnetLayer&) = delete;
     TelnetLayer& operator=(const TelnetLayer&) = delete;
+
+    // Agrees to the reader's option when the server offers it and hands the
+    // reader its subnegotiations.
+    void AddReader(std::shared_ptr<TelnetOptionReader> reader);
 
     // What the terminal-type and character-set answers promise.
     void SetCaps(const TerminalCaps& caps) { m_caps = caps; }
@@ -144,6 +151,8 @@ private:
     int m_columns = 80, m_rows = 24;
     int m_sentColumns = -1, m_sentRows = -1;
     std::string m_charset;
+    std::vector<std::shared_ptr<TelnetOptionReader>> m_readers;
+    TelnetOptionReader* readerFor(unsigned char option) const;
 };
 
 // The MTTS number of a terminal's capabilities.

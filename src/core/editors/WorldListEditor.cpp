@@ -80,6 +80,7 @@ void WorldListEditor::StoreFields() {
         world->m_port = m_fields.port;
         world->m_connectText = m_fields.connectText;
         world->m_description = m_fields.description;
+        world->m_settings.tls = m_fields.secure;
     }
 }
 
@@ -93,6 +94,7 @@ void WorldListEditor::load(const CWorld& world) {
     m_fields.macroSet = world.m_macroSet;
     m_fields.aliasSet = world.m_aliasSet;
     m_fields.speedWalkSet = world.m_speedWalkSet;
+    m_fields.secure = world.m_settings.tls;
 }
 
 void WorldListEditor::clearFields() {
@@ -162,6 +164,27 @@ bool WorldListEditor::Rename() {
     }
     world->m_name = *name;
     load(*world);
+    return true;
+}
+
+bool WorldListEditor::Copy() {
+    StoreFields();
+    auto world = FindWorld(m_fields.selected);
+    if (!world) {
+        m_ui.message("Select a world to copy, first.");
+        return false;
+    }
+    auto name = m_prompts.askName("Enter a Name for the copy of " + world->m_name);
+    if (!name || name->empty())
+        return false;
+    if (FindWorld(*name)) {
+        m_ui.message(kNameExists);
+        return false;
+    }
+    auto copy = std::make_shared<CWorld>(*world);
+    copy->m_name = *name;
+    m_doc.AddWorld(copy);
+    load(*copy);
     return true;
 }
 

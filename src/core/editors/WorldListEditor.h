@@ -28,6 +28,9 @@ public:
         std::string macroSet;
         std::string aliasSet;
         std::string speedWalkSet;
+        // "Secure connection (TLS)": the world's setting, stored with the
+        // other fields.
+        bool secure = false;
     };
 
     WorldListEditor(CMudDoc& doc, UserInterface& ui, NamePrompts& prompts);
@@ -49,7 +52,8 @@ public:
     // kept as it is; any other gets carriage return and line feed pairs.
     bool TakeFields(const std::string& host, const std::string& portText,
                     const std::string& description, const std::string& connectText);
-    // Writes host, port, connect text and description into the selected world.
+    // Writes host, port, connect text, description and the secure switch into
+    // the selected world.
     void StoreFields();
 
     // Stores the fields into the world selected before, then shows the world of
@@ -63,6 +67,9 @@ public:
     bool Add();
     bool Delete();
     bool Rename();
+    // A new world with everything of the selected one (fields, sets and the
+    // settings kept beside the world list) under a name the user gives.
+    bool Copy();
 
     // Stores the fields and returns the world whose set of that kind is to be
     // chosen, or null after telling the user to select a world first.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/WorldSettings.h"
 #include "persistence/ArchiveObject.h"
 
 #include <cstdint>
@@ -22,4 +23,6 @@ public:
     std::string m_macroSet = "Default";
     std::string m_aliasSet = "Default";
     std::string m_speedWalkSet = "Default";
+    // Not part of the world list file: kept in the settings file beside it.
+    WorldSettings m_settings;
 };

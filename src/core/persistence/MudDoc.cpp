@@ -3,6 +3,7 @@
 #include "persistence/Archive.h"
 #include "persistence/File.h"
 #include "persistence/FileError.h"
+#include "persistence/WorldSettingsFile.h"
 #include "base/UserInterface.h"
 
 #include <cerrno>
@@ -48,6 +49,7 @@ bool CMudDoc::OnOpenDocument(const std::string& path) {
         CFile file(path, CFile::Read);
         if (file.size() == 0) {
             m_modified = false;
+            loadWorldSettings(path);
             return true;
         }
         FileSource source(file);
@@ -71,7 +73,23 @@ bool CMudDoc::OnOpenDocument(const std::string& path) {
         return false;
     }
     m_modified = false;
+    if (!m_refusedNewer)
+        loadWorldSettings(path);
     return true;
+}
+
+void CMudDoc::loadWorldSettings(const std::string& path) {
+    if (auto problem = LoadWorldSettings(path, m_worlds, m_settingsFile))
+        message(*problem);
+}
+
+std::optional<std::string> CMudDoc::saveWorldSettings(const std::string& path) {
+    std::string keptAs;
+    if (auto problem = SaveWorldSettings(path, m_worlds, m_settingsFile, &keptAs))
+        return problem;
+    if (!keptAs.empty() && m_env.ui)
+        m_env.ui->notice("The damaged world settings file was kept as " + keptAs + ".");
+    return std::nullopt;
 }
 
 bool CMudDoc::OnSaveDocument(const std::string& path) {
@@ -119,6 +137,9 @@ std::optional<std::string> CMudDoc::SaveTo(const std::string& path) {
     } catch (const CFileException& e) {
         return FileErrorMessage(e.m_cause, path);
     }
+    // The world list is safe by now; its settings file follows it.
+    if (auto problem = saveWorldSettings(path))
+        return problem;
     m_modified = false;
     return std::nullopt;
 }

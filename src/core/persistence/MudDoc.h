@@ -4,6 +4,7 @@
 #include "model/SetList.h"
 #include "model/Trigger.h"
 #include "model/World.h"
+#include "persistence/WorldSettingsFile.h"
 
 #include <cstdint>
 #include <functional>
@@ -37,13 +38,17 @@ public:
     // Fills a fresh document with the default sets.
     bool OnNewDocument();
     // Loads the file at path. Failures are shown to the user and return false;
-    // the document is then left empty.
+    // the document is then left empty. The worlds' settings come from the
+    // settings file beside it; a damaged one is told, and the worlds keep
+    // their defaults.
     bool OnOpenDocument(const std::string& path);
     // Stores the whole document at path, atomically: on any failure the old
     // file stays as it was and false is returned. A file that cannot be
     // created, or not put in the old one's place, is told with the file
     // error text of its cause and the path; a failure while writing as
-    // "Failed to save document."
+    // "Failed to save document." The worlds' settings go to the settings
+    // file beside it (WorldSettingsFile.h), written the same way once the
+    // world list is written; a failure there is told and returns false too.
     bool OnSaveDocument(const std::string& path);
     // The same save, but a failure is returned as the message that would
     // have been shown, for a caller that asks the user what to do next.
@@ -101,6 +106,8 @@ private:
     void message(const std::string& text) const;
     void fillMacrosFromProfile(CMacroArray& set) const;
     void clear();
+    void loadWorldSettings(const std::string& path);
+    std::optional<std::string> saveWorldSettings(const std::string& path);
 
     Environment m_env;
     std::string m_path;
@@ -109,4 +116,7 @@ private:
     bool m_toldSaveRefused = false;
     int m_helpNoticeLevel = 3;
     int m_loadedVersion = kVersion;
+    // The settings file read beside the world list (its unknown keys, and
+    // whether it was damaged).
+    WorldSettingsFileState m_settingsFile;
 };

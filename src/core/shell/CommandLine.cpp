@@ -72,15 +72,106 @@ std::string CommandLineUsage(std::string_view typed) {
            "'\nUsage: TARN32 worldname\n   or: TARN32 hostname port";
 }
 
-CommandLineOutcome ResolveCommandLine(CMudDoc& doc, std::string_view raw) {
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
+            return false;
+    return true;
+}
+
+constexpr std::string_view kTelnetScheme = "telnet://";
+constexpr std::string_view kTelnetsScheme = "telnets://";
+
+} // namespace
+
+bool IsTelnetUrl(std::string_view text) {
+    return StartsWithNoCase(text, kTelnetScheme) || StartsWithNoCase(text, kTelnetsScheme);
+}
+
+std::optional<TelnetUrl> ParseTelnetUrl(std::string_view text) {
+    TelnetUrl url;
+    if (StartsWithNoCase(text, kTelnetsScheme)) {
+        url.secure = true;
+        text.remove_prefix(kTelnetsScheme.size());
+    } else if (StartsWithNoCase(text, kTelnetScheme)) {
+        text.remove_prefix(kTelnetScheme.size());
+    } else {
+        return std::nullopt;
+    }
+    text = text.substr(0, text.find('/'));
+    if (const auto at = text.rfind('@'); at != std::string_view::npos)
+        text.remove_prefix(at + 1);
+    std::string_view host, port;
+    if (!text.empty() && text.front() == '[') {
+        const auto close = text.find(']');
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        host = text.substr(1, close - 1);
+        const std::string_view rest = text.substr(close + 1);
+        if (!rest.empty()) {
+            if (rest.front() != ':')
+                return std::nullopt;
+            port = rest.substr(1);
+        }
+    } else {
+        const auto colon = text.find(':');
+        host = text.substr(0, colon);
+        if (colon != std::string_view::npos)
+            port = text.substr(colon + 1);
+    }
+    if (host.empty())
+        return std::nullopt;
+    for (char c : host)
+        if (IsBlank(c))
+            return std::nullopt;
+    url.host = std::string(host);
+    if (port.empty()) {
+        url.port = url.secure ? 992 : 23;
+        return url;
+    }
+    unsigned long value = 0;
+    for (char c : port) {
+        if (!IsDigit(c))
+            return std::nullopt;
+        value = value * 10 + static_cast<unsigned long>(c - '0');
+        if (value > 65535)
+            return std::nullopt;
+    }
+    if (value == 0)
+        return std::nullopt;
+    url.port = static_cast<std::uint16_t>(value);
+    return url;
+}
+
+CommandLineOutcome ResolveCommandLine(CMudDoc& doc, std::string_view raw, bool secure) {
     CommandLineOutcome out;
+    out.secure = secure;
     const std::string line = TrimCommandLine(raw);
     if (line.empty())
         return out;
     if ((out.world = doc.FindWorld(line, 0)) || (out.world = FindWorldAsShown(doc, line)))
         return out;
 
-    const HostAndPort split = SplitHostAndPort(line);
+    HostAndPort split;
+    if (IsTelnetUrl(line)) {
+        const auto url = ParseTelnetUrl(line);
+        if (!url) {
+            out.message = "'" + std::string(TrimCommandLine(raw)) +
+                          "' is not a telnet address: it needs a host and a port from 1 to "
+                          "65535, as in telnet://mud.example.org:4000 or "
+                          "telnets://mud.example.org:4001.";
+            return out;
+        }
+        out.secure = out.secure || url->secure;
+        split.host = url->host;
+        split.port = url->port;
+    } else {
+        split = SplitHostAndPort(line);
+    }
     if (split.portValid) {
         if ((out.world = doc.FindWorld(split.host, split.port)))
             return out;
@@ -93,6 +184,7 @@ CommandLineOutcome ResolveCommandLine(CMudDoc& doc, std::string_view raw) {
     world->m_name = split.host;
     world->m_host = split.host;
     world->m_port = split.port;
+    world->m_settings.tls = out.secure;
     doc.AddWorld(world);
     out.world = world.get();
     out.added = true;
@@ -156,7 +248,11 @@ ProgramOptions ParseProgramArguments(const std::vector<std::string>& args,
         const std::size_t eq = word.find('=');
         const std::string name = word.substr(0, eq);
         const bool hasValue = eq != std::string::npos;
-        if (name == "--help" || name == "--version" || name == "--xdg") {
+        if (name == "--tls") {
+            if (hasValue)
+                return Fail("option '--tls' takes no value");
+            out.tls = true;
+        } else if (name == "--help" || name == "--version" || name == "--xdg") {
             if (hasValue)
                 return Fail("option '" + name + "' takes no value");
             if (name == "--help") {
@@ -184,16 +280,22 @@ ProgramOptions ParseProgramArguments(const std::vector<std::string>& args,
             return Fail("unknown option '" + word + "'");
         }
     }
+    if (out.tls && out.words.empty())
+        return Fail("option '--tls' needs a world, or a host and a port");
     return out;
 }
 
 std::string ProgramUsage() {
     return "Usage: tarn32 [OPTION...] [WORLD]\n"
            "       tarn32 [OPTION...] HOST PORT\n"
+           "       tarn32 [OPTION...] telnet://HOST:PORT | telnets://HOST:PORT\n"
            "\n"
            "A MUD client. With WORLD, connects to the world of that name in the world\n"
            "list; with HOST and PORT, to the world with that host and port, which is\n"
-           "added to the world list when there is none.\n"
+           "added to the world list when there is none. A telnets:// address, or\n"
+           "--tls, connects with TLS (a world added then keeps TLS on).\n"
+           "\n"
+           "  --tls                 connect securely (TLS) to WORLD or HOST PORT\n"
            "\n"
            "The world list (WorldLis.mud) and the default sounds folder live in the\n"
            "folder the client is started from, unless one of these options says\n"

@@ -9,8 +9,9 @@
 class CMudDoc;
 class CWorld;
 
-// The text after the program name: a world name, or a host followed by a
-// port ("mud.example.org 4000", also "mud.example.org4000").
+// The text after the program name: a world name, a host followed by a port
+// ("mud.example.org 4000", also "mud.example.org4000"), or a telnet address
+// ("telnet://mud.example.org:4000", "telnets://mud.example.org:4001").
 
 // The copy the look-ups work on: from the first non-blank character, without
 // white space at its end, at most kMaxCommandLine characters (a longer line
@@ -33,15 +34,36 @@ HostAndPort SplitHostAndPort(const std::string& text);
 // filled with the line as typed and the program name "TARN32".
 std::string CommandLineUsage(std::string_view typed);
 
+// A telnet address: "telnet://host:port" or, for TLS, "telnets://host:port"
+// (the scheme in any case; the port 23 or 992 when left out; an IPv6
+// address in brackets; anything from a "/" after the address on, and a
+// "user@" before the host, is not used).
+struct TelnetUrl {
+    std::string host;
+    std::uint16_t port = 0;
+    bool secure = false;
+};
+// True when the text starts with one of the two schemes; the address is then
+// read with ParseTelnetUrl.
+bool IsTelnetUrl(std::string_view text);
+// Null when the address after the scheme names no host or no port from 1 to
+// 65535.
+std::optional<TelnetUrl> ParseTelnetUrl(std::string_view text);
+
 // What the command line asks for, looked up in (and, for an unknown host and
 // port, added to) the world list.
 struct CommandLineOutcome {
     CWorld* world = nullptr; // the world to connect, or null
     bool added = false;      // the world was created from a host and port
+    // Connect with TLS this time, whatever the world's own setting (a world
+    // set to TLS is connected with TLS in any case). A world added for a
+    // secure address keeps TLS as its setting.
+    bool secure = false;
     std::string message;     // shown to the user when not empty
 };
-// An empty line (after trimming) asks for nothing.
-CommandLineOutcome ResolveCommandLine(CMudDoc& doc, std::string_view raw);
+// An empty line (after trimming) asks for nothing. `secure` is the --tls
+// option.
+CommandLineOutcome ResolveCommandLine(CMudDoc& doc, std::string_view raw, bool secure = false);
 
 // The program's own options, which come before (or among) the words of the
 // command line above. Only words that begin with "--" are options; "--" ends
@@ -61,6 +83,8 @@ struct ProgramOptions {
     // The folder that takes the start-up directory's place for the world
     // list and the default sounds folder; absolute, no trailing slash.
     std::optional<std::string> worldListDir;
+    // --tls: connect the world of the command line with TLS.
+    bool tls = false;
     std::vector<std::string> words; // the command line, word by word
     std::string error;              // what was wrong, for Action::Error
 };

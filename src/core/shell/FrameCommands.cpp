@@ -51,6 +51,10 @@ constexpr std::array kCommands = {
                 "", ""},
     CommandInfo{C::SpeechSettings,
                 "Set the speech rate and volume, and when the game is spoken", "", ""},
+    CommandInfo{C::ServerInfo,
+                "Show what the active world's server says about itself, and how the link is "
+                "secured",
+                "", ""},
     CommandInfo{C::Contents, "Open Winhelp, and display the contents of the TARN help file.", "",
                 ""},
     CommandInfo{C::About, "Display program information, version number and copyright", "About TARN",
@@ -113,6 +117,9 @@ constexpr std::array kView = {
     MenuItem{C::StatusBar, "&Status Bar"},
     MenuItem{C::Toolbar, "&Toolbar"},
 };
+constexpr std::array kWorld = {
+    MenuItem{C::ServerInfo, "&Server Information..."},
+};
 constexpr std::array kOptions = {
     MenuItem{C::Color, "Co&lor..."},
     MenuItem{C::Font, "&Font..."},
@@ -141,7 +148,8 @@ constexpr std::array kHelp = {
 };
 constexpr std::array kWorldWindowMenus = {
     MenuDef{"&File", kFile},       MenuDef{"&Edit", kEdit},     MenuDef{"&View", kView},
-    MenuDef{"&Options", kOptions}, MenuDef{"&Window", kWindow}, MenuDef{"&Help", kHelp},
+    MenuDef{"Wo&rld", kWorld},     MenuDef{"&Options", kOptions}, MenuDef{"&Window", kWindow},
+    MenuDef{"&Help", kHelp},
 };
 
 constexpr std::array kToolbar = {
@@ -203,6 +211,7 @@ CommandState StateOf(Command id, const FrameState& s) {
     // The world window, its document, or the window list handle these;
     // without an active world window nobody does.
     case C::PasteFile:
+    case C::ServerInfo:
     case C::ImportPack:
     case C::ExportPack:
     case C::SpeedWalk:

@@ -32,6 +32,7 @@ enum class Command {
     TelnetNegotiation,
     ScreenReader,
     SpeechSettings,
+    ServerInfo,
     Contents,
     About,
     MacroWindow,

@@ -30,6 +30,12 @@ CMudSocket::~CMudSocket() { dropSocket(); }
 void CMudSocket::dropSocket() {
     m_waitingForDrain = false;
     m_stallTimer.stop();
+    m_session.reset();
+    m_sslErrors.clear();
+    m_rejection.reset();
+    m_tcpUp = false;
+    if (m_handshakeTimer)
+        m_handshakeTimer->stop();
     if (!m_socket)
         return;
     QTcpSocket* s = m_socket;
@@ -42,16 +48,27 @@ void CMudSocket::dropSocket() {
 void CMudSocket::Create() {
     dropSocket();
     m_telnet = std::make_unique<TelnetLayer>();
+    m_mssp = std::make_shared<MsspReader>();
+    m_telnet->AddReader(m_mssp);
     m_telnet->SetWindowSize(m_columns, m_rows);
     applyTerminal();
     m_encoder = {};
     m_closing = false;
-    auto* s = new QTcpSocket(this);
+    QTcpSocket* s = m_security.secure ? MakeTlsSocket(this) : new QTcpSocket(this);
     // A bounded read buffer lets a pause keep the data in the kernel, where
     // the server's sending stalls instead of our memory growing.
     s->setReadBufferSize(static_cast<qint64>(HeldTail::kMaxRead));
-    connect(s, &QTcpSocket::connected, this, [this] { OnConnect(0); });
-    connect(s, &QTcpSocket::readyRead, this, [this] { OnReceive(); });
+    if (auto* tls = qobject_cast<QSslSocket*>(s)) {
+        watchHandshake(tls); // its own reading too
+        // Encrypted bytes leaving count as the server reading.
+        connect(tls, &QSslSocket::encryptedBytesWritten, this, [this, s] {
+            if (s == m_socket)
+                onBytesWritten();
+        });
+    } else {
+        connect(s, &QTcpSocket::connected, this, [this] { OnConnect(0); });
+        connect(s, &QTcpSocket::readyRead, this, [this] { OnReceive(); });
+    }
     connect(s, &QTcpSocket::bytesWritten, this, [this, s] {
         if (s == m_socket)
             onBytesWritten();
@@ -60,7 +77,8 @@ void CMudSocket::Create() {
         if (s != m_socket)
             return;
         if (!m_connected) {
-            OnConnect(ErrorCode(e, s->errorString()));
+            if (!handshakeFailed(e))
+                OnConnect(ErrorCode(e, s->errorString()));
         } else {
             OnClose(e == QAbstractSocket::RemoteHostClosedError ? 0 : ErrorCode(e, s->errorString()));
         }
@@ -75,8 +93,16 @@ void CMudSocket::Create() {
 void CMudSocket::Connect(const std::string& host, std::uint16_t port) {
     if (!m_socket)
         Create();
-    m_socket->connectToHost(QString::fromLatin1(host.data(), static_cast<qsizetype>(host.size())),
-                            port);
+    const QString address = QString::fromLatin1(host.data(), static_cast<qsizetype>(host.size()));
+    if (auto* tls = qobject_cast<QSslSocket*>(m_socket.data())) {
+        if (!QSslSocket::supportsSsl()) {
+            OnConnect(SocketError::TlsUnavailable);
+            return;
+        }
+        tls->connectToHostEncrypted(address, port, QString::fromStdString(m_security.peerName));
+    } else {
+        m_socket->connectToHost(address, port);
+    }
 }
 
 void CMudSocket::OnConnect(int error) {
@@ -171,6 +197,8 @@ void CMudSocket::queueReplies() {
 
 std::size_t CMudSocket::WaitingToSend() const {
     std::size_t n = m_socket ? static_cast<std::size_t>(m_socket->bytesToWrite()) : 0;
+    if (auto* tls = qobject_cast<QSslSocket*>(m_socket.data()))
+        n += static_cast<std::size_t>(tls->encryptedBytesToWrite());
     for (const std::string& text : m_sendQueue)
         n += text.size();
     return n;

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "connection/HeldTail.h"
+#include "connection/Mssp.h"
 #include "connection/TelnetLayer.h"
+#include "connection/TlsLink.h"
 
 #include <QAbstractSocket>
+#include <QSslSocket>
+#include <QTimer>
 #include <QTcpSocket>
 #include <QObject>
 #include <QPointer>
@@ -12,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,12 +36,29 @@ public:
         // What the telnet layer found after the text of a read: prompt
         // ends, password mode, status lines. Posted behind that text.
         std::function<void(std::vector<TelnetEvent> events)> telnetEvents;
+        // A secure link stopped because the player has to judge the server's
+        // certificate (posted); nothing was sent, and the socket is gone.
+        std::function<void(CertificateFacts facts, CertificateVerdict verdict)>
+            certificateRejected;
     };
 
     explicit CMudSocket(QObject* parent = nullptr);
     ~CMudSocket() override;
 
     void SetOwner(Owner owner) { m_owner = std::move(owner); }
+
+    // Whether the next attempts are secure, and what their certificates are
+    // checked against; read by Create and Connect.
+    void SetSecurity(TlsTarget target) { m_security = std::move(target); }
+    const TlsTarget& Security() const { return m_security; }
+    // The TLS session of the link while it is up and secure.
+    const std::optional<TlsSession>& Session() const { return m_session; }
+    bool IsSecure() const { return m_connected && m_session.has_value(); }
+    // How long a TLS handshake may take before the attempt fails.
+    void SetHandshakeTimeout(int milliseconds) { m_handshakeTimeoutMs = milliseconds; }
+    static constexpr int kHandshakeTimeoutMs = 15000;
+    // What the server of this connection said about itself (MSSP).
+    const MsspReader& ServerInfo() const { return *m_mssp; }
 
     // A fresh socket for the next attempt (the old one, if any, is dropped).
     void Create();
@@ -97,6 +119,12 @@ private:
     void postEvents(std::vector<TelnetEvent> events);
     void onBytesWritten();
     void onStalled();
+    // TLS (CMudSocketTls.cpp): the handshake's signals, its end, and a
+    // failure while it runs; false when the failure is not the handshake's.
+    void watchHandshake(QSslSocket* socket);
+    void onEncrypted(QSslSocket* socket);
+    bool handshakeFailed(QAbstractSocket::SocketError error);
+    void rejectCertificate(CertificateFacts facts, CertificateVerdict verdict);
 
     Owner m_owner;
     QPointer<QTcpSocket> m_socket;
@@ -120,4 +148,16 @@ private:
     // timer runs while it takes nothing.
     bool m_waitingForDrain = false;
     QTimer m_stallTimer;
+
+    TlsTarget m_security;
+    std::optional<TlsSession> m_session;
+    std::shared_ptr<MsspReader> m_mssp = std::make_shared<MsspReader>();
+    // The TLS library's objections to the certificate of the handshake that
+    // runs, and the player's verdict pending on it.
+    QList<QSslError> m_sslErrors;
+    std::optional<std::pair<CertificateFacts, CertificateVerdict>> m_rejection;
+    bool m_tcpUp = false; // the TCP link is up, its handshake runs
+    bool m_tlsReadScheduled = false;
+    QTimer* m_handshakeTimer = nullptr;
+    int m_handshakeTimeoutMs = kHandshakeTimeoutMs;
 };

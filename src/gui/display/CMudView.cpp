@@ -41,6 +41,9 @@ CMudView::CMudView(WorldHost& host, QWidget* parent) : QWidget(parent), m_host(h
         [this](int error) { onSocketClosed(error); },
         [this](std::string block) { onSocketData(std::move(block)); },
         [this](std::vector<TelnetEvent> events) { onTelnetEvents(events); },
+        [this](CertificateFacts facts, CertificateVerdict verdict) {
+            onCertificateRejected(facts, verdict);
+        },
     });
     m_socket->SetTerminalSource([this] {
         const AppSettings& s = m_host.settings();
@@ -123,7 +126,10 @@ std::pair<int, int> CMudView::windowSize() const {
     // while; the server is told the size without it, so a server that flips
     // its echo does not also get a new size each time.
     const int h = std::max(1, m_lineHeight);
-    const int notice = m_status->Notice().isEmpty() ? 0 : h + 2 - h / 4;
+    // The lock of a secure link stays for the whole connection: the size
+    // told counts the line it takes.
+    const int notice =
+        m_status->Notice().isEmpty() || m_status->IsSecure() ? 0 : h + 2 - h / 4;
     return {columns, std::max(1, (m_output->viewport()->height() + notice) / h)};
 }
 
@@ -145,8 +151,7 @@ void CMudView::setInputHidden(bool hidden) {
 
 void CMudView::layOut() {
     m_lineHeight = m_output->GetLineHeight();
-    const WorldLayout l = LayOutWorldWindow(width(), height(), m_lineHeight,
-                                            !m_status->Notice().isEmpty());
+    const WorldLayout l = LayOutWorldWindow(width(), height(), m_lineHeight, m_status->IsTall());
     auto place = [](QWidget* w, const LayoutRect& r) {
         w->setGeometry(r.x, r.y, r.width, r.height);
     };
@@ -248,8 +253,11 @@ void CMudView::markActivity() {
     }
 }
 
-void CMudView::ConnectTo(CWorld* world) {
+void CMudView::ConnectTo(CWorld* world, bool secure) {
     m_retryTimer.stop();
+    ++m_series;
+    m_secureRequested = secure;
+    m_approvedOnce.clear();
     m_socket->Disconnect();
     CMudDoc* doc = m_host.document();
     m_world.reset();
@@ -265,6 +273,7 @@ void CMudView::ConnectTo(CWorld* world) {
     m_freshLine = false;
     OnCharacterSetChanged();
     m_charset.Restart();
+    applySecurity();
     m_socket->Create();
     m_hostText = m_world->m_host;
     m_port = m_world->m_port;
@@ -345,6 +354,7 @@ void CMudView::onSocketConnected(int error) {
     if (settings.m_connectSound != 0)
         m_host.ui().beep();
     ShowText(StatusLine::Connected(m_world->m_host, m_port));
+    showSecureState();
     if (!m_world->m_connectText.empty()) {
         const std::string connectText = encodeOutgoing(m_world->m_connectText + "\n");
         m_socket->SendFormat(connectText);
@@ -363,8 +373,12 @@ void CMudView::titleChanged() {
 }
 
 void CMudView::retryConnect() {
-    if (m_world)
-        m_socket->Connect(m_world->m_host, m_world->m_port);
+    if (!m_world)
+        return;
+    // The world's settings may have changed while the attempts ran.
+    applySecurity();
+    m_socket->Create();
+    m_socket->Connect(m_world->m_host, m_world->m_port);
 }
 
 void CMudView::abandonAttempt() {
@@ -382,6 +396,7 @@ void CMudView::onSocketClosed(int) {
             m_text->EndLine();
         ShowText(StatusLine::Closed());
     }
+    showSecureState();
     titleChanged();
     m_world.reset();
     markActivity();
@@ -390,6 +405,7 @@ void CMudView::onSocketClosed(int) {
 
 void CMudView::OnDisconnect() {
     m_retryTimer.stop();
+    ++m_series;
     if (!m_socket->Disconnect() && m_world) {
         // Waiting between attempts holds no socket; ending the series still
         // ends the connection for the rest of the window.
@@ -428,6 +444,7 @@ void CMudView::onTelnetEvents(const std::vector<TelnetEvent>& events) {
             m_freshLine = true;
             m_reader->PromptMarked();
             break;
+        case TelnetEvent::Kind::OptionData: onOptionData(e.option); break;
         case TelnetEvent::Kind::HideInput: hidden = true; break;
         case TelnetEvent::Kind::ShowInput: hidden = false; break;
         case TelnetEvent::Kind::Charset:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connection/Certificate.h"
 #include "connection/LogFile.h"
 #include "connection/TelnetLayer.h"
 #include "connection/TextOutput.h"
@@ -37,8 +38,14 @@ public:
     ~CMudView() override;
 
     // Starts a connection to a world of the document (dropping any link the
-    // window has).
-    void ConnectTo(CWorld* world);
+    // window has). `secure` asks for TLS this time even when the world's own
+    // setting does not (the command line's --tls or telnets://); a world
+    // set to TLS is always connected with it, and never falls back to plain.
+    void ConnectTo(CWorld* world, bool secure = false);
+    // The link is up and encrypted.
+    bool IsSecure() const;
+    // The lines of World -> Server Information for this window's link.
+    std::vector<std::string> ServerInfoLines() const;
     // The Disconnect command.
     void OnDisconnect();
     // The Pause command: toggles reading.
@@ -123,6 +130,12 @@ private:
     // disconnected.
     void abandonAttempt();
     void titleChanged();
+    // Secure links and what the server says about itself
+    // (CMudViewSecure.cpp).
+    void applySecurity();
+    void onCertificateRejected(const CertificateFacts& facts, CertificateVerdict verdict);
+    void showSecureState();
+    void onOptionData(unsigned char option);
 
     WorldHost& m_host;
     COutputWnd* m_output = nullptr;
@@ -148,6 +161,13 @@ private:
     int m_failedAttempts = 0;
     bool m_attemptOnly = false; // the socket closing now never connected
     QTimer m_retryTimer;
+    // TLS asked for on top of the world's setting, and the certificate the
+    // player accepted once, for this series of attempts.
+    bool m_secureRequested = false;
+    std::string m_approvedOnce;
+    // A new series of attempts (ConnectTo) or its end (Disconnect) makes a
+    // late answer about a certificate stale.
+    unsigned m_series = 0;
 
     // What the text pipelines write to while logging is on.
     class LogTap : public LogSink {

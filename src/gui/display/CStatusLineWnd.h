@@ -2,11 +2,16 @@
 
 #include "display/DisplayFont.h"
 
+#include <algorithm>
+
+#include <QIcon>
 #include <QPainter>
 #include <QWidget>
 
 // The thin divider between output and input, in the user's text colour.
-// While typed text is hidden it carries a short notice saying so.
+// While typed text is hidden it carries a short notice saying so; while the
+// link is secure, a lock and the TLS version at its right end. With either
+// it is one line high.
 class CStatusLineWnd : public QWidget {
     Q_OBJECT
 public:
@@ -34,19 +39,44 @@ public:
         update();
     }
     const QString& Notice() const { return m_notice; }
+    // The TLS version of a secure link ("TLS 1.3"); empty: not secure.
+    void SetSecure(const QString& protocol) {
+        m_secure = protocol;
+        setAccessibleDescription(m_notice);
+        // A reader hears the word; the lock is for the eye.
+        setAccessibleName(protocol.isEmpty() ? QString()
+                                             : QStringLiteral("Secure connection, ") + protocol);
+        update();
+    }
+    bool IsSecure() const { return !m_secure.isEmpty(); }
+    const QString& SecureProtocol() const { return m_secure; }
+    // Whether the divider is a line high rather than a thin rule.
+    bool IsTall() const { return !m_notice.isEmpty() || IsSecure(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (m_notice.isEmpty())
+        if (!IsTall())
             return;
         QPainter p(this);
         p.setFont(FontFromLogFont(m_font));
         p.setPen(m_textColour);
-        p.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, m_notice);
+        QRect text = rect().adjusted(4, 0, -4, 0);
+        if (IsSecure()) {
+            const int side = std::max(8, height() - 4);
+            const QString label = QStringLiteral("Secure ") + m_secure;
+            const int labelWidth = p.fontMetrics().horizontalAdvance(label);
+            const QRect icon(text.right() - labelWidth - side - 4, (height() - side) / 2, side,
+                             side);
+            QIcon(QStringLiteral(":/icons/secure.svg")).paint(&p, icon);
+            p.drawText(text, Qt::AlignVCenter | Qt::AlignRight, label);
+            text.setRight(icon.left() - 8);
+        }
+        p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, m_notice);
     }
 
 private:
     LogFont m_font;
     QString m_notice;
+    QString m_secure;
     QColor m_textColour = Qt::black;
 };

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "connection/Certificate.h"
+#include "connection/CertificateDlg.h"
 #include "connection/ConnectionText.h"
 
 #include <QHostInfo>
 
 #include <chrono>
 #include <functional>
+#include <set>
+#include <string>
 
 class CMudDoc;
 class CMudView;
@@ -45,4 +49,18 @@ public:
     virtual void viewClosing(CMudView*) {}
     // The voice that speaks the game, or null where there is none.
     virtual SpeechService* speech() { return nullptr; }
+
+    // The player judges a certificate the connection could not accept by
+    // itself; the desktop asks with a dialog.
+    virtual CertificateChoice judgeCertificate(QWidget* parent, const CertificateQuestion& question) {
+        return AskCertificateChoice(parent, question);
+    }
+    // How long a TLS handshake may take.
+    virtual int tlsHandshakeTimeoutMs() { return 15000; }
+    // True the first time a key is asked for in this run: what is said once
+    // per world (by name) is said once whichever window says it.
+    bool firstTime(const std::string& key) { return m_said.insert(key).second; }
+
+private:
+    std::set<std::string> m_said;
 };

@@ -5,6 +5,7 @@
 #include "model/World.h"
 #include "persistence/MudDoc.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,6 +38,10 @@ CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, b
     auto* portLabel = new QLabel(QStringLiteral("Port:"), this);
     m_port = new QLineEdit(this);
     portLabel->setBuddy(m_port);
+    // Beside the port: a game's TLS service listens on a port of its own.
+    m_secure = new QCheckBox(QStringLiteral("Secure &connection (TLS)"), this);
+    m_secure->setAccessibleDescription(
+        QStringLiteral("Connect with TLS; the port must be the game's TLS port"));
 
     const QString setLabels[4] = {QStringLiteral("Trigger Set:"), QStringLiteral("Macro Set:"),
                                   QStringLiteral("Alias Set:"), QStringLiteral("SpeedWalk Set:")};
@@ -69,6 +74,7 @@ CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, b
     m_connect = button(QStringLiteral("C&onnect"), this);
     m_connect->setDefault(true);
     auto* add = button(QStringLiteral("&Add"), this);
+    auto* copy = button(QStringLiteral("Co&py"), this);
     auto* del = button(QStringLiteral("&Delete"), this);
     auto* rename = button(QStringLiteral("&Rename"), this);
     auto* help = button(QStringLiteral("&Help"), this);
@@ -85,6 +91,7 @@ CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, b
     connect(add, &QPushButton::clicked, this, [this] { this->add(); });
     connect(del, &QPushButton::clicked, this, [this] { remove(); });
     connect(rename, &QPushButton::clicked, this, [this] { this->rename(); });
+    connect(copy, &QPushButton::clicked, this, [this] { this->copy(); });
     connect(help, &QPushButton::clicked, this, [this] { m_ui.showHelp(kHelpTopic); });
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -92,7 +99,10 @@ CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, b
     address->addWidget(hostLabel, 0, 0);
     address->addWidget(m_host, 0, 1);
     address->addWidget(portLabel, 1, 0);
-    address->addWidget(m_port, 1, 1);
+    auto* portRow = new QHBoxLayout;
+    portRow->addWidget(m_port, 1);
+    portRow->addWidget(m_secure);
+    address->addLayout(portRow, 1, 1);
     auto* fields = new QVBoxLayout;
     fields->addLayout(address);
     fields->addLayout(sets);
@@ -107,7 +117,7 @@ CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, b
     top->addLayout(left, 1);
     top->addLayout(fields, 2);
     auto* buttons = new QHBoxLayout;
-    for (auto* b : {m_connect, add, del, rename, help, exit})
+    for (auto* b : {m_connect, add, copy, del, rename, help, exit})
         buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -121,6 +131,7 @@ CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, b
 }
 
 bool CWorldListDlg::takeFields() {
+    m_editor.m_fields.secure = m_secure->isChecked();
     const bool ok = m_editor.TakeFields(lineText(m_host), toLatin1(m_port->text()),
                                         boxText(m_description), boxText(m_connectText));
     if (!ok) {
@@ -141,6 +152,7 @@ void CWorldListDlg::showFields() {
         field->setEnabled(world);
     setLineText(m_host, f.host);
     m_port->setText(QString::number(f.port));
+    m_secure->setChecked(f.secure);
     setBoxText(m_description, f.description);
     setBoxText(m_connectText, f.connectText);
     const std::string* names[4] = {&f.triggerSet, &f.macroSet, &f.aliasSet, &f.speedWalkSet};
@@ -193,6 +205,15 @@ void CWorldListDlg::rename() {
         return;
     refill();
     showFields();
+}
+
+void CWorldListDlg::copy() {
+    takeFields();
+    if (!m_editor.Copy())
+        return;
+    refill();
+    showFields();
+    m_host->setFocus();
 }
 
 void CWorldListDlg::changeSet(SetKind kind) {

@@ -9,6 +9,7 @@
 
 class CMudDoc;
 class CWorld;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -16,8 +17,8 @@ class QPlainTextEdit;
 class QPushButton;
 class UserInterface;
 
-// The list of worlds: add, delete, rename, edit each world's fields and choose
-// its sets. Works on the document's records directly. In connect mode OK
+// The list of worlds: add, copy, delete, rename, edit each world's fields and
+// choose its sets. Works on the document's records directly. In connect mode OK
 // hands back the chosen world; in edit mode the Connect button is hidden.
 class CWorldListDlg : public QDialog {
     Q_OBJECT
@@ -44,6 +45,7 @@ private:
     void add();
     void remove();
     void rename();
+    void copy();
     void changeSet(SetKind kind);
     void finish();
 
@@ -58,6 +60,7 @@ private:
     QListWidget* m_list;
     QLineEdit* m_host;
     QLineEdit* m_port;
+    QCheckBox* m_secure;
     QLabel* m_setNames[4];
     QString m_setCaptions[4];
     QPushButton* m_changeButtons[4] = {};

@@ -224,11 +224,14 @@ void CMainFrame::UpdateTitles() {
 
 void CMainFrame::RefreshWorldBar() {
     QStringList entries;
+    QList<bool> secure;
     if (activeView()) {
-        for (CMudView* v : worldViews())
+        for (CMudView* v : worldViews()) {
             entries << shownText(WorldBarEntry(v->activity(), v->GetWorldTitle()));
+            secure << v->IsSecure();
+        }
     }
-    m_worldBar->SetEntries(entries);
+    m_worldBar->SetEntries(entries, secure);
     if (!UpdateMacroBar())
         ClearMacroBar();
     m_actions->BuildMenus(menuBar(), !m_frames.isEmpty());

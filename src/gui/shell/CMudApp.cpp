@@ -185,12 +185,12 @@ void CMudApp::handleCommandLine() {
     const std::string line = utf8Text(m_options.arguments.join(QLatin1Char(' ')));
     if (TrimCommandLine(line).empty())
         return;
-    const CommandLineOutcome outcome = ResolveCommandLine(*m_doc, line);
+    const CommandLineOutcome outcome = ResolveCommandLine(*m_doc, line, m_options.secure);
     if (!outcome.message.empty())
         ui().message(outcome.message);
     if (outcome.world) {
         if (CMudView* view = m_frame->activeView())
-            view->ConnectTo(outcome.world);
+            view->ConnectTo(outcome.world, outcome.secure);
     }
 }
 

@@ -30,6 +30,8 @@ public:
     struct Options {
         // The words after the program name.
         QStringList arguments;
+        // --tls: the world of the command line is connected with TLS.
+        bool secure = false;
         // Where the world list lives; the working directory when empty.
         std::optional<std::string> startupDirectory;
         // Create startupDirectory first when it is missing (a folder given

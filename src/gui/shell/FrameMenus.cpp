@@ -11,6 +11,8 @@
 #include "shell/CharacterSetDlg.h"
 #include "shell/FrameActions.h"
 #include "shell/QtUserInterface.h"
+#include "shell/ServerInfoDlg.h"
+#include "shell/ShownText.h"
 
 // Which part of the program answers each command. The menus and the toolbar
 // themselves come from the command table; a command with no handler here
@@ -38,6 +40,12 @@ void InstallCommandHandlers(CMainFrame& frame, CMudApp& app) {
             v->ConnectTo(chosen.get());
     });
     a.setHandler(Command::Disconnect, onView(&CMudView::OnDisconnect));
+    a.setHandler(Command::ServerInfo, [&frame] {
+        if (CMudView* v = frame.activeView()) {
+            CServerInfoDlg dialog(&frame, shownText(v->GetWorldTitle()), v->ServerInfoLines());
+            dialog.exec();
+        }
+    });
     a.setHandler(Command::Pause, onView(&CMudView::OnPause));
     a.setHandler(Command::Logging, onView(&CMudView::OnLogging));
     a.setHandler(Command::PasteFile, onView(&CMudView::OnPasteFile));

@@ -1,6 +1,8 @@
 #include "shell/WorldBar.h"
 
+#include <QIcon>
 #include <QListWidget>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 CWorldBar::CWorldBar(QWidget* parent) : QWidget(parent) {
@@ -24,20 +26,39 @@ CWorldBar::CWorldBar(QWidget* parent) : QWidget(parent) {
             [this](QListWidgetItem* item) { emit entryChosen(m_list->row(item)); });
 }
 
-void CWorldBar::SetEntries(const QStringList& entries) {
+void CWorldBar::SetEntries(const QStringList& entries, const QList<bool>& secure) {
     m_list->clear();
     m_list->addItems(entries);
     // The mark is a "*" or a space before the title; a reader says it.
+    // The lock is as high as the text; while any entry has one, the others
+    // keep its room empty so that the titles stay in line.
+    const bool anySecure = secure.contains(true);
+    const int side = m_list->fontMetrics().height();
+    m_list->setIconSize(QSize(side, side));
+    QPixmap blank(side, side);
+    blank.fill(Qt::transparent);
     for (int i = 0; i < m_list->count(); ++i) {
         QListWidgetItem* item = m_list->item(i);
         const QString text = item->text();
         const bool news = text.startsWith(QLatin1Char('*'));
-        const QString title = text.mid(1);
+        QString spoken = text.mid(1);
+        if (anySecure)
+            item->setIcon(QIcon(blank));
+        if (i < secure.size() && secure[i]) {
+            item->setIcon(QIcon(QStringLiteral(":/icons/secure.svg")));
+            item->setData(Qt::UserRole, true);
+            spoken += QStringLiteral(", secure");
+        }
         item->setData(Qt::AccessibleTextRole,
-                      news ? title + QStringLiteral(", new text") : title);
+                      news ? spoken + QStringLiteral(", new text") : spoken);
     }
     m_list->setCurrentRow(-1);
     m_list->clearSelection();
+}
+
+bool CWorldBar::IsSecureEntry(int row) const {
+    const QListWidgetItem* item = m_list->item(row);
+    return item && item->data(Qt::UserRole).toBool();
 }
 
 QStringList CWorldBar::entries() const {

@@ -12,8 +12,11 @@ class CWorldBar : public QWidget {
 public:
     explicit CWorldBar(QWidget* parent = nullptr);
 
-    // Replaces every entry; no entry is selected afterwards.
-    void SetEntries(const QStringList& entries);
+    // Replaces every entry; no entry is selected afterwards. An entry whose
+    // `secure` flag is set (a secure link) shows a lock, and a reader hears
+    // "secure" after its title.
+    void SetEntries(const QStringList& entries, const QList<bool>& secure = {});
+    bool IsSecureEntry(int row) const;
     QStringList entries() const;
     QListWidget* list() const { return m_list; }
 

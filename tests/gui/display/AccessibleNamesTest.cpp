@@ -152,10 +152,10 @@ private slots:
         QTest::addColumn<QStringList>("order");
         QTest::newRow("world list")
             << true
-            << QStringList{"MUD Name", "Host Name:", "Port:", "Change Trigger set",
-                           "Change Macro set", "Change Alias set", "Change Speedwalk",
-                           "Description", "Text to output upon connect", "Connect", "Add",
-                           "Delete", "Rename", "Help", "Exit"};
+            << QStringList{"MUD Name", "Host Name:", "Port:", "Secure connection (TLS)",
+                           "Change Trigger set", "Change Macro set", "Change Alias set",
+                           "Change Speedwalk", "Description", "Text to output upon connect",
+                           "Connect", "Add", "Copy", "Delete", "Rename", "Help", "Exit"};
         QTest::newRow("trigger editor")
             << false
             << QStringList{"Trigger Text", "Output Text to MUD when triggered.",
@@ -251,7 +251,7 @@ private slots:
         QStringList names;
         for (QAction* a : bar->actions())
             names << NameOf(a->menu());
-        QCOMPARE(names, (QStringList{"File", "Edit", "View", "Options", "Window", "Help"}));
+        QCOMPARE(names, (QStringList{"File", "Edit", "View", "World", "Options", "Window", "Help"}));
     }
 
     void theWorldAreaIsLeftOutOfTheWayToTheCommandLine() {

@@ -175,9 +175,9 @@ private slots:
 
         actions.BuildMenus(window.menuBar(), true);
         menus = window.menuBar()->actions();
-        QCOMPARE(menus.size(), 6);
-        QCOMPARE(menus[4]->text(), QString("&Window"));
-        QCOMPARE(menuTexts(menus[4]->menu()),
+        QCOMPARE(menus.size(), 7);
+        QCOMPARE(menus[5]->text(), QString("&Window"));
+        QCOMPARE(menuTexts(menus[5]->menu()),
                  QStringList({"&New Window", "&Cascade", "&Tile", "&Arrange Icons", "&Pause"}));
 
         int ran = 0;

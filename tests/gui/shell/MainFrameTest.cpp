@@ -194,7 +194,7 @@ private slots:
 
     void menusFollowTheWorldWindows() {
         QCOMPARE(menuTitles(frame()->menuBar()),
-                 QStringList({"&File", "&Edit", "&View", "&Options", "&Window", "&Help"}));
+                 QStringList({"&File", "&Edit", "&View", "Wo&rld", "&Options", "&Window", "&Help"}));
         FrameActions* a = frame()->actions();
         CMudView* view = frame()->activeView();
         frame()->RefreshCommands();

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+#include <vector>
+
+class QListWidget;
+
+// World -> Server Information: how the active world's link is secured and
+// what its server says about itself, as a list a screen reader reads line
+// by line; the lines can be copied.
+class CServerInfoDlg : public QDialog {
+    Q_OBJECT
+public:
+    CServerInfoDlg(QWidget* parent, const QString& world, const std::vector<std::string>& lines);
+    QListWidget* list() const { return m_list; }
+
+private:
+    QListWidget* m_list;
+};

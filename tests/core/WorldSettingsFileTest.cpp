@@ -1,0 +1,297 @@
+#include "FakeNamePrompts.h"
+#include "FakeUserInterface.h"
+#include "ScratchDir.h"
+
+#include "editors/WorldListEditor.h"
+#include "persistence/MudDoc.h"
+#include "persistence/WorldSettingsFile.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+class WorldSettingsFileTest : public ScratchDirTest {
+protected:
+    std::unique_ptr<CMudDoc> newDoc() {
+        return std::make_unique<CMudDoc>(CMudDoc::Environment{&ui, {}, {}});
+    }
+    // A document with these worlds (name, host), saved at `list`.
+    std::unique_ptr<CMudDoc> docWith(std::initializer_list<const char*> names) {
+        auto doc = newDoc();
+        doc->OnNewDocument();
+        for (const char* name : names) {
+            auto w = std::make_shared<CWorld>();
+            w->m_name = name;
+            w->m_host = std::string(name) + ".example";
+            w->m_port = 4000;
+            doc->AddWorld(w);
+        }
+        return doc;
+    }
+    std::unique_ptr<CMudDoc> load() {
+        auto doc = newDoc();
+        EXPECT_TRUE(doc->OnOpenDocument(list));
+        return doc;
+    }
+    static json readJson(const std::string& path) { return json::parse(ReadBytes(path)); }
+
+    void SetUp() override {
+        ScratchDirTest::SetUp();
+        list = Path("WorldLis.mud");
+        side = Path("WorldLis.mud.json");
+    }
+
+    FakeUserInterface ui;
+    // Inside the scratch folder, which exists from SetUp on.
+    std::string list, side;
+};
+
+} // namespace
+
+TEST_F(WorldSettingsFileTest, SettingsGoBesideTheWorldListAndComeBack) {
+    auto doc = docWith({"Dune", "Plain", "Icesus"});
+    doc->m_worlds[0]->m_settings.tls = true;
+    doc->m_worlds[0]->m_settings.trustedCertificate = "AB:CD:EF";
+    doc->m_worlds[2]->m_settings.tls = true;
+    ASSERT_TRUE(doc->OnSaveDocument(list));
+
+    // Only the worlds with settings have entries; every known key is written.
+    const json file = readJson(side);
+    EXPECT_EQ(file, json::parse(R"({"worlds": [
+        {"name": "Dune", "tls": true, "trustedCertificate": "AB:CD:EF"},
+        {"name": "Icesus", "tls": true, "trustedCertificate": ""}]})"));
+
+    auto again = load();
+    ASSERT_EQ(again->GetWorldCount(), 3);
+    EXPECT_EQ(again->GetWorld(0)->m_settings, doc->m_worlds[0]->m_settings);
+    EXPECT_TRUE(again->GetWorld(1)->m_settings.IsDefault());
+    EXPECT_TRUE(again->GetWorld(2)->m_settings.tls);
+    EXPECT_TRUE(ui.messages.empty());
+
+    // Saving what was loaded writes the same file again.
+    const std::string before = ReadBytes(side);
+    ASSERT_TRUE(again->OnSaveDocument(list));
+    EXPECT_EQ(ReadBytes(side), before);
+}
+
+TEST_F(WorldSettingsFileTest, KeysThisVersionDoesNotKnowAreKept) {
+    auto doc = docWith({"Dune"});
+    ASSERT_TRUE(doc->OnSaveDocument(list));
+    WriteBytes(side, R"({"format": 3, "worlds": [
+        {"name": "Dune", "tls": true, "gmcp": false, "media": {"volume": 40}},
+        {"name": "Gone", "tls": true}], "later": [1, 2]})");
+
+    auto loaded = load();
+    EXPECT_TRUE(loaded->GetWorld(0)->m_settings.tls);
+    loaded->GetWorld(0)->m_settings.trustedCertificate = "01:02";
+    ASSERT_TRUE(loaded->OnSaveDocument(list));
+
+    // The entry of a world no longer in the list is not written again.
+    EXPECT_EQ(readJson(side), json::parse(R"({"worlds": [
+        {"name": "Dune", "tls": true, "trustedCertificate": "01:02", "gmcp": false,
+         "media": {"volume": 40}}], "format": 3, "later": [1, 2]})"));
+}
+
+TEST_F(WorldSettingsFileTest, ADesignFormatListWithoutSettingsStaysByteForByte) {
+    // A world list as the original program wrote it, with a world, and no
+    // settings file: loading and saving it (in place and elsewhere) leaves
+    // its bytes as they were and creates no settings file.
+    auto doc = docWith({"Zork"});
+    ASSERT_TRUE(doc->OnSaveDocument(list));
+    ASSERT_FALSE(fs::exists(side));
+    const std::string original = ReadBytes(list);
+
+    auto loaded = load();
+    ASSERT_TRUE(loaded->OnSaveDocument(list));
+    EXPECT_EQ(ReadBytes(list), original);
+    const std::string elsewhere = Path("Copy.mud");
+    ASSERT_TRUE(loaded->OnSaveDocument(elsewhere));
+    EXPECT_EQ(ReadBytes(elsewhere), original);
+    EXPECT_FALSE(fs::exists(side));
+    EXPECT_FALSE(fs::exists(elsewhere + ".json"));
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(WorldSettingsFileTest, AnExistingFileIsKeptUpToDateWhenSettingsGoBackToDefaults) {
+    auto doc = docWith({"Dune"});
+    doc->m_worlds[0]->m_settings.tls = true;
+    ASSERT_TRUE(doc->OnSaveDocument(list));
+    doc->m_worlds[0]->m_settings.tls = false;
+    ASSERT_TRUE(doc->OnSaveDocument(list));
+    EXPECT_EQ(readJson(side), json::parse(R"({"worlds": []})"));
+    EXPECT_TRUE(load()->GetWorld(0)->m_settings.IsDefault());
+}
+
+TEST_F(WorldSettingsFileTest, SaveAsWritesTheSettingsBesideTheNewPath) {
+    auto doc = docWith({"Dune"});
+    doc->m_worlds[0]->m_settings.tls = true;
+    const std::string other = Path("Other.mud");
+    ASSERT_TRUE(doc->OnSaveDocument(other));
+    EXPECT_TRUE(readJson(other + ".json")["worlds"][0]["tls"].get<bool>());
+    EXPECT_FALSE(fs::exists(side));
+}
+
+TEST_F(WorldSettingsFileTest, WorldsAreMatchedByTheNameTheyShowAndInOrder) {
+    // Two worlds of one name take the entries of that name in turn; a
+    // Windows-1252 name matches the entry written as the text it shows.
+    auto doc = docWith({"Twin", "Caf\xE9", "Twin"});
+    ASSERT_TRUE(doc->OnSaveDocument(list));
+    WriteBytes(side, R"({"worlds": [
+        {"name": "Twin", "trustedCertificate": "11"},
+        {"name": "Café", "tls": true},
+        {"name": "Twin", "trustedCertificate": "22"}]})");
+    auto loaded = load();
+    EXPECT_EQ(loaded->GetWorld(0)->m_settings.trustedCertificate, "11");
+    EXPECT_TRUE(loaded->GetWorld(1)->m_settings.tls);
+    EXPECT_EQ(loaded->GetWorld(2)->m_settings.trustedCertificate, "22");
+
+    // And they are written back under the same names, in the list's order.
+    ASSERT_TRUE(loaded->OnSaveDocument(list));
+    const json written = readJson(side)["worlds"];
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(written[1]["name"], "Café");
+    EXPECT_EQ(written[2]["trustedCertificate"], "22");
+
+    // The first of two worlds of one name keeps its (default) entry while
+    // the second has settings, or the second's would go to the first.
+    loaded->GetWorld(0)->m_settings = {};
+    ASSERT_TRUE(loaded->OnSaveDocument(list));
+    auto again = load();
+    EXPECT_TRUE(again->GetWorld(0)->m_settings.IsDefault());
+    EXPECT_EQ(again->GetWorld(2)->m_settings.trustedCertificate, "22");
+}
+
+TEST_F(WorldSettingsFileTest, ADamagedFileIsToldKeptAsItIsAndSetAsideOnSave) {
+    const struct {
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {R"({"worlds": [{"name": "Dune", "tls": tru)", "not valid JSON (parse error at line 1"},
+        {"[1, 2]", "it must hold a JSON object"},
+        {R"({"worlds": {"Dune": {}}})", "\"worlds\" must be a list"},
+        {R"({"worlds": ["Dune"]})", "each entry of \"worlds\" must be a JSON object"},
+        {R"({"worlds": [{"tls": true}]})", "needs a \"name\" text"},
+        {R"({"worlds": [{"name": "Dune", "tls": "yes"}]})",
+         "the entry of world \"Dune\": \"tls\" must be true or false"},
+        {R"({"worlds": [{"name": "Dune", "trustedCertificate": 12}]})",
+         "\"trustedCertificate\" must be a text"},
+        {"\xFF\xFE{}", "not valid JSON"},
+        {R"({"worlds": [], "size": 1E99999})", "not valid JSON (number overflow"},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ui.messages.clear();
+        auto doc = docWith({"Dune"});
+        doc->m_worlds[0]->m_settings.tls = true;
+        ASSERT_TRUE(doc->OnSaveDocument(list));
+        WriteBytes(side, c.text);
+
+        auto loaded = load();
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_NE(ui.messages[0].find(side), std::string::npos);
+        EXPECT_NE(ui.messages[0].find(c.reason), std::string::npos) << ui.messages[0];
+        // The world list itself loads; its worlds get their defaults.
+        ASSERT_EQ(loaded->GetWorldCount(), 1);
+        EXPECT_TRUE(loaded->GetWorld(0)->m_settings.IsDefault());
+        EXPECT_EQ(ReadBytes(side), c.text);
+
+        // The next save keeps the damaged file under a name of its own and
+        // writes a new one; an earlier kept file is not overwritten.
+        loaded->GetWorld(0)->m_settings.tls = true;
+        ASSERT_TRUE(loaded->OnSaveDocument(list));
+        const std::string aside =
+            side + ".damaged" + (round == 0 ? "" : "-" + std::to_string(round + 1));
+        EXPECT_EQ(ReadBytes(aside), c.text);
+        EXPECT_TRUE(readJson(side)["worlds"][0]["tls"].get<bool>());
+        ASSERT_EQ(ui.notices.size(), static_cast<std::size_t>(round + 1));
+        EXPECT_NE(ui.notices.back().find(aside), std::string::npos);
+        ++round;
+    }
+}
+
+TEST_F(WorldSettingsFileTest, ASettingsFileThatCannotBeWrittenFailsTheSave) {
+    auto doc = docWith({"Dune"});
+    doc->m_worlds[0]->m_settings.tls = true;
+    fs::create_directory(side); // the name is taken by a folder
+    EXPECT_FALSE(doc->OnSaveDocument(list));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("The world settings were not saved"), std::string::npos);
+    // The world list itself was written before.
+    EXPECT_TRUE(fs::exists(list));
+}
+
+TEST_F(WorldSettingsFileTest, ARefusedNewerListLeavesItsSettingsAlone) {
+    WriteBytes(list, std::string("\x0A\x00", 2));
+    WriteBytes(side, R"({"worlds": [{"name": "Dune", "tls": true}]})");
+    auto doc = newDoc();
+    doc->OnOpenDocument(list);
+    ASSERT_TRUE(doc->IsSaveRefused());
+    doc->OnSaveDocument(list);
+    EXPECT_EQ(readJson(side)["worlds"][0]["name"], "Dune");
+}
+
+TEST_F(WorldSettingsFileTest, RenameCopyAndDeleteInTheWorldListCarryTheSettings) {
+    auto doc = docWith({"Dune", "Zork"});
+    doc->m_worlds[0]->m_settings.tls = true;
+    doc->m_worlds[0]->m_settings.trustedCertificate = "AA:BB";
+    doc->m_worlds[0]->m_settings.otherKeys = R"({"gmcp":false})";
+    doc->m_worlds[1]->m_settings.tls = true;
+    ASSERT_TRUE(doc->OnSaveDocument(list));
+
+    auto loaded = load();
+    FakeNamePrompts prompts;
+    WorldListEditor editor(*loaded, ui, prompts);
+    editor.Open(0); // "Dune", the first line of the sorted list
+    ASSERT_EQ(editor.m_fields.selected, "Dune");
+    EXPECT_TRUE(editor.m_fields.secure);
+    prompts.answers = {"Arrakis", "Arrakis Copy"};
+    ASSERT_TRUE(editor.Rename());
+    ASSERT_TRUE(editor.Copy());
+    EXPECT_EQ(prompts.prompts.back(), "Enter a Name for the copy of Arrakis");
+    editor.SelectionChanged("Zork");
+    ui.answers = {true};
+    ASSERT_TRUE(editor.Delete());
+    ASSERT_TRUE(loaded->OnSaveDocument(list));
+
+    EXPECT_EQ(readJson(side), json::parse(R"({"worlds": [
+        {"name": "Arrakis", "tls": true, "trustedCertificate": "AA:BB", "gmcp": false},
+        {"name": "Arrakis Copy", "tls": true, "trustedCertificate": "AA:BB", "gmcp": false}]})"));
+}
+
+TEST_F(WorldSettingsFileTest, TheSecureBoxIsStoredWithTheOtherFields) {
+    auto doc = docWith({"Dune"});
+    FakeNamePrompts prompts;
+    WorldListEditor editor(*doc, ui, prompts);
+    editor.Open(0);
+    EXPECT_FALSE(editor.m_fields.secure);
+    editor.m_fields.secure = true;
+    ASSERT_TRUE(editor.TakeFields("dune.example", "4001", "", ""));
+    int stored = 0;
+    auto world = editor.Finish(0, stored);
+    ASSERT_TRUE(world);
+    EXPECT_TRUE(world->m_settings.tls);
+    EXPECT_EQ(world->m_port, 4001);
+}
+
+TEST_F(WorldSettingsFileTest, CopyRefusesATakenNameAndNeedsASelection) {
+    auto doc = docWith({"Dune", "Zork"});
+    FakeNamePrompts prompts;
+    WorldListEditor editor(*doc, ui, prompts);
+    EXPECT_FALSE(editor.Copy());
+    EXPECT_EQ(ui.messages.back(), "Select a world to copy, first.");
+    editor.Open(0);
+    prompts.answers = {"zork"};
+    EXPECT_FALSE(editor.Copy());
+    EXPECT_EQ(ui.messages.back(), "That world name already exists, choose another name.");
+    prompts.answers = {std::nullopt};
+    EXPECT_FALSE(editor.Copy());
+    EXPECT_EQ(doc->GetWorldCount(), 2);
+}
