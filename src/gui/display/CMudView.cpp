@@ -256,6 +256,7 @@ void CMudView::ConnectTo(CWorld* world) {
     m_failedAttempts = 0;
     setInputHidden(false);
     m_freshLine = false;
+    m_incoming->EndLine();
     OnCharacterSetChanged();
     m_charset.Restart();
     m_socket->Create();
@@ -357,6 +358,7 @@ void CMudView::retryConnect() {
 void CMudView::onSocketClosed(int) {
     setInputHidden(false);
     m_freshLine = false;
+    m_incoming->EndLine();
     if (m_host.settings().m_localEcho == 0)
         m_output->EndLine();
     ShowText(StatusLine::Closed());
@@ -378,8 +380,12 @@ void CMudView::OnDisconnect() {
 }
 
 void CMudView::onSocketData(std::string block) {
-    if (m_freshLine && !m_output->buffer().IsNewestLineComplete())
-        m_output->EndLine();
+    if (m_freshLine) {
+        // The prompt's line is over for the triggers too.
+        m_incoming->EndLine();
+        if (!m_output->buffer().IsNewestLineComplete())
+            m_output->EndLine();
+    }
     m_freshLine = false;
     FireContext context{m_host.ui(), m_host.settings().m_triggerSounds != 0};
     std::vector<std::string> answers;
@@ -467,6 +473,7 @@ void CMudView::OnSendCommand(const QString& command) {
         context.localEcho = echo;
         context.connected = connected;
     }
+    context.charset = m_charset.Mode();
     // 7-bit sends what earlier versions sent; the other sets run the
     // command as UTF-8 and send it in the connection's character set, echo
     // included, so that the echo reads as what went out.
