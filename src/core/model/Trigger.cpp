@@ -28,11 +28,25 @@ bool wordsEqual(const char* q, const char* p, CharacterSet set, const char*& tex
     const CharacterSet patternSet = PatternSet(set);
     q = SkipDelimiters(q, patternSet);
     p = SkipDelimiters(p, set);
-    // The end of either text reads as a delimiter.
-    constexpr WordChar kEnd{0, true, 0};
     for (;;) {
-        const WordChar a = *q ? ReadWordChar(q, patternSet) : kEnd;
-        const WordChar b = *p ? ReadWordChar(p, set) : kEnd;
+        const auto x = static_cast<unsigned char>(*q);
+        const auto y = static_cast<unsigned char>(*p);
+        // The end of either text reads as a delimiter.
+        if (IsNarrowByte(x, patternSet) && IsNarrowByte(y, set)) {
+            const bool patternEnds = x == 0 || IsAsciiDelimiter(x);
+            const bool textEnds = y == 0 || IsAsciiDelimiter(y);
+            if (patternEnds || textEnds) {
+                textWordEnd = p;
+                return patternEnds && textEnds;
+            }
+            if (NarrowKey(x) != NarrowKey(y))
+                return false;
+            ++q;
+            ++p;
+            continue;
+        }
+        const WordChar a = x ? ReadWordChar(q, patternSet) : WordChar{0, true, 0};
+        const WordChar b = y ? ReadWordChar(p, set) : WordChar{0, true, 0};
         if (a.delimiter || b.delimiter) {
             textWordEnd = p;
             return a.delimiter && b.delimiter;

@@ -31,11 +31,6 @@ const std::array<std::uint8_t, 256> kWideClasses = makeClasses(false);
 
 inline unsigned char byteAt(const char* p) { return static_cast<unsigned char>(*p); }
 
-// The key of a byte that is a character of its own (ReadWordChar's).
-inline char32_t byteKey(unsigned char b) {
-    return b >= 'a' && b <= 'z' ? char32_t(b - 32) : char32_t(b);
-}
-
 constexpr std::uint64_t kHashBasis = 14695981039346656037ull;
 constexpr std::uint64_t kHashPrime = 1099511628211ull;
 
@@ -244,10 +239,16 @@ const TriggerSetMatcher::Slot* TriggerSetMatcher::lookup(std::uint64_t hash, con
         const char* p = word;
         std::size_t k = 0;
         while (k < length) {
-            const WordChar c = ReadWordChar(p, m_charset);
-            if (c.key != anchor[k])
-                break;
-            p += c.length;
+            if (IsNarrowByte(byteAt(p), m_charset)) {
+                if (NarrowKey(byteAt(p)) != anchor[k])
+                    break;
+                ++p;
+            } else {
+                const WordChar c = ReadWideWordChar(p, m_charset);
+                if (c.key != anchor[k])
+                    break;
+                p += c.length;
+            }
             ++k;
         }
         if (k == length)
@@ -298,7 +299,7 @@ void TriggerSetMatcher::collectCandidates(const char* text, Scratch& scratch) co
         for (;;) {
             const std::uint8_t cls = classes[byteAt(p)];
             if (cls == kWordByte) {
-                h = hashStep(h, byteKey(byteAt(p)));
+                h = hashStep(h, NarrowKey(byteAt(p)));
                 ++p;
                 ++length;
                 continue;

@@ -52,10 +52,8 @@ WordChar ReadWideWordChar(const char* p, CharacterSet set);
 // The character at p, which is not the terminating zero.
 inline WordChar ReadWordChar(const char* p, CharacterSet set) {
     const auto b = static_cast<unsigned char>(*p);
-    if (b < 0x80 || set == CharacterSet::SevenBit) {
-        const char32_t key = b >= 'a' && b <= 'z' ? char32_t(b - 32) : char32_t(b);
-        return {1, IsAsciiDelimiter(b), key};
-    }
+    if (b < 0x80 || set == CharacterSet::SevenBit)
+        return {1, IsAsciiDelimiter(b), b >= 'a' && b <= 'z' ? char32_t(b - 32) : char32_t(b)};
     return ReadWideWordChar(p, set);
 }
 
@@ -80,23 +78,52 @@ constexpr CharacterSet PatternSet(CharacterSet set) {
     return set == CharacterSet::SevenBit ? CharacterSet::SevenBit : CharacterSet::Utf8;
 }
 
-// The word steps over a zero-terminated text.
+// Whether the byte at p is a character of its own that the ASCII table
+// answers for: any byte in the 7-bit set, a byte below 0x80 in the others.
+inline bool IsNarrowByte(unsigned char b, CharacterSet set) {
+    return b < 0x80 || set == CharacterSet::SevenBit;
+}
+
+// The key of a byte that IsNarrowByte: ASCII letters upper case, every other
+// byte itself.
+inline char32_t NarrowKey(unsigned char b) {
+    return b >= 'a' && b <= 'z' ? char32_t(b - 32) : char32_t(b);
+}
+
+// The word steps over a zero-terminated text. They run often enough over
+// plain ASCII that such bytes take a path of their own.
 inline const char* SkipDelimiters(const char* p, CharacterSet set) {
-    while (*p) {
-        const WordChar c = ReadWordChar(p, set);
+    for (;;) {
+        const auto b = static_cast<unsigned char>(*p);
+        if (b == 0)
+            return p;
+        if (IsNarrowByte(b, set)) {
+            if (!IsAsciiDelimiter(b))
+                return p;
+            ++p;
+            continue;
+        }
+        const WordChar c = ReadWideWordChar(p, set);
         if (!c.delimiter)
-            break;
+            return p;
         p += c.length;
     }
-    return p;
 }
 
 inline const char* SkipWord(const char* p, CharacterSet set) {
-    while (*p) {
-        const WordChar c = ReadWordChar(p, set);
+    for (;;) {
+        const auto b = static_cast<unsigned char>(*p);
+        if (b == 0)
+            return p;
+        if (IsNarrowByte(b, set)) {
+            if (IsAsciiDelimiter(b))
+                return p;
+            ++p;
+            continue;
+        }
+        const WordChar c = ReadWideWordChar(p, set);
         if (c.delimiter)
-            break;
+            return p;
         p += c.length;
     }
-    return p;
 }
