@@ -4,6 +4,7 @@
 #include "FakeUserInterface.h"
 
 #include "connection/CommandPipeline.h"
+#include "display/CharacterCoding.h"
 #include "model/Rules.h"
 #include "model/Trigger.h"
 #include "model/TriggerSetMatcher.h"
@@ -167,6 +168,33 @@ TEST(WordRules, SeparatorsAndKeys) {
     EXPECT_EQ(WordKey(0x00C9), WordKey(0x00E9));
     EXPECT_EQ(WordKey(0x03C2), WordKey(0x03A3)); // final sigma
     EXPECT_EQ(WordKey(0x0130), char32_t(0x0130)); // no simple folding
+}
+
+TEST(WordRules, CharactersAreReadAsTheDisplayReadsThem) {
+    // Every lead byte with second and third bytes around the edges of the
+    // ranges RFC 3629 allows: a well-formed sequence is one character, and
+    // anything else one byte (Windows-1252 in Automatic, U+FFFD in UTF-8).
+    const unsigned char follow[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0};
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        for (unsigned char second : follow) {
+            for (unsigned char third : follow) {
+                const char bytes[] = {static_cast<char>(lead), static_cast<char>(second),
+                                      static_cast<char>(third), '\x80', '\0'};
+                const std::string_view view(bytes, strlen(bytes));
+                const std::size_t n = Utf8SequenceLength(view);
+                for (CharacterSet set : {kAuto, kUtf8}) {
+                    const WordChar got = ReadWideWordChar(bytes, set);
+                    char32_t code = 0xFFFD;
+                    if (n > 1)
+                        code = DecodeUtf8(view.substr(0, n));
+                    else if (set == kAuto && Windows1252Char(static_cast<unsigned char>(lead)))
+                        code = Windows1252Char(static_cast<unsigned char>(lead));
+                    ASSERT_EQ(got.length, n > 1 ? n : 1u) << std::hex << lead << " " << +second;
+                    ASSERT_EQ(got.key, WordKey(code)) << std::hex << lead << " " << +second;
+                }
+            }
+        }
+    }
 }
 
 } // namespace

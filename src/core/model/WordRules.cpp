@@ -100,6 +100,18 @@ WordChar ReadWideWordChar(const char* p, CharacterSet set) {
     const auto b = static_cast<unsigned char>(*p);
     if (set == CharacterSet::Windows1252)
         return ReadWindows1252(b);
+    // The two- and three-byte forms that letters of most scripts take, read
+    // here directly; anything else is checked in full below. (A zero byte is
+    // no continuation byte, so nothing is read past the text's end.)
+    const auto c1 = static_cast<unsigned char>(p[1]);
+    if (b >= 0xC2 && b <= 0xDF && (c1 & 0xC0) == 0x80)
+        return ClassifyWide((char32_t(b & 0x1F) << 6) | (c1 & 0x3F), 2);
+    if (((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) && (c1 & 0xC0) == 0x80) {
+        const auto c2 = static_cast<unsigned char>(p[2]);
+        if ((c2 & 0xC0) == 0x80)
+            return ClassifyWide(
+                (char32_t(b & 0x0F) << 12) | (char32_t(c1 & 0x3F) << 6) | (c2 & 0x3F), 3);
+    }
     const std::size_t n = Utf8SequenceLength(std::string_view(p, strnlen(p, 4)));
     if (n >= 2)
         return ClassifyWide(DecodeUtf8(std::string_view(p, n)), static_cast<std::uint32_t>(n));
