@@ -11,11 +11,19 @@ final trigger that answers `quit`. The clock runs from the first byte sent to
 the arrival of that `quit`, so it covers the socket, the hold-back, the store,
 painting and every trigger. Peak memory is the client's VmHWM.
 
+Every match captures a word of its own (a name and the match's number), so
+the answers must be exactly the matches sent, each on a line of its own: a
+missing, doubled or joined answer fails the run (exit status 1), with
+examples shown. (Within one block the client answers in trigger order, so
+the order is not compared.)
+
 With --mccp2 the server speaks telnet and sends the same text as one MCCP2
 (zlib) stream; MB/s then counts the text after inflating.
 
 With --utf8 the mix is UTF-8: a third of the lines carry non-ASCII text
-(accents, Cyrillic, CJK, symbols) in 256-colour and 24-bit runs.
+(accents, Cyrillic, CJK, symbols) in 256-colour and 24-bit runs, and unless
+the client reads 7-bit, half the matching lines set the watched words in
+curly quotes with a no-break space before the last.
 
 With --tls the server speaks TLS with a self-signed certificate made for the
 run (the openssl command), which the world trusts by its fingerprint, as a
@@ -41,6 +49,7 @@ import sys
 import tempfile
 import time
 import zlib
+from collections import Counter
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -78,10 +87,11 @@ def trigger_words(i):
     return f"kw{i}a", f"kw{i}b", f"kw{i}c"
 
 
-def make_corpus(size, k, rng, utf8=False):
+def make_corpus(size, k, rng, utf8=False, unicode_words=False):
+    """The stream and the answers it must get, in order."""
     parts = []
     total = 0
-    matches = 0
+    answers = []
     line_no = 0
     while total < size:
         line_no += 1
@@ -92,8 +102,12 @@ def make_corpus(size, k, rng, utf8=False):
             continue
         if k and r < 0.01:
             a, b, c = trigger_words(rng.randrange(k))
-            line = f"{a} {b} {rng.choice(NAMES)} {c} with a grin.\r\n"
-            matches += 1
+            name = f"{rng.choice(NAMES)}{len(answers)}"
+            if unicode_words and rng.random() < 0.5:
+                line = f"\u201c{a} {b} {name}\u00a0{c}\u201d with a grin.\r\n"
+            else:
+                line = f"{a} {b} {name} {c} with a grin.\r\n"
+            answers.append(f"ack {name}".encode())
         elif r < 0.35:
             line = rng.choice(ROOMS) + "\r\n"
         elif r < 0.65:
@@ -111,7 +125,7 @@ def make_corpus(size, k, rng, utf8=False):
         parts.append(b)
         total += len(b)
     parts.append(b"\r\nThe benchmark zzqx is complete.\r\n")
-    return b"".join(parts), matches
+    return b"".join(parts), answers
 
 
 def world_list(port, k, settings=None):
@@ -144,6 +158,28 @@ def vm_hwm_kb(pid):
 
 def quit_in(received):
     return b"quit\n" in received or b"quit\r\n" in received
+
+
+def answer_lines(received):
+    """The lines the client sent before its quit, without line ends."""
+    lines = [line.rstrip(b"\r") for line in received.split(b"\n")]
+    return lines[:lines.index(b"quit")] if b"quit" in lines else lines
+
+
+def answers_differ(got, expected):
+    """None when the answers are exactly the expected ones, each once;
+    otherwise what differs, in words."""
+    got_count, expected_count = Counter(got), Counter(expected)
+    if got_count == expected_count:
+        return None
+    missing = list((expected_count - got_count).elements())
+    extra = got_count - expected_count
+    joined = [line for line in extra if line.count(b"ack ") > 1]
+    doubled = [line for line in extra if line in expected_count]
+    other = [line for line in extra if line not in expected_count and line not in joined]
+    return (f"{len(got)} lines for {len(expected)} matches: {len(missing)} missing "
+            f"{missing[:3]}, {len(doubled)} doubled {doubled[:3]}, {len(joined)} joined "
+            f"{joined[:3]}, {len(other)} other {other[:3]}")
 
 
 def start_mccp2(conn, corpus):
@@ -197,7 +233,7 @@ def cpu_seconds(pid):
         return 0.0
 
 
-def run_one(k, corpus, matches, tarn32, tarnctl, timeout, mccp2=False, extra_env=None,
+def run_one(k, corpus, expected, tarn32, tarnctl, timeout, mccp2=False, extra_env=None,
             charset=None, tls=None):
     work = tempfile.mkdtemp(prefix="tarn_bench_")
     if charset is not None:
@@ -243,13 +279,15 @@ def run_one(k, corpus, matches, tarn32, tarnctl, timeout, mccp2=False, extra_env
         t1 = time.monotonic()
         hwm = vm_hwm_kb(client.pid)
         cpu = cpu_seconds(client.pid) - cpu0
-        acks = received.count(b"ack ")
+        got = answer_lines(received)
         conn.close()
         ok = quit_in(received)
         return {"k": k, "mbps": len(corpus) / (t1 - t0) / 1e6 if ok else 0.0,
                 "seconds": t1 - t0, "peak_mb": hwm / 1024,
-                "cpu_mbps": len(corpus) / cpu / 1e6 if ok and cpu > 0 else 0.0, "acks": acks,
-                "expected_acks": matches, "connect_s": connected, "ok": ok}
+                "cpu_mbps": len(corpus) / cpu / 1e6 if ok and cpu > 0 else 0.0,
+                "acks": len(got), "expected_acks": len(expected),
+                "difference": answers_differ(got, expected) if ok else None,
+                "connect_s": connected, "ok": ok}
     finally:
         client.send_signal(signal.SIGTERM)
         try:
@@ -279,7 +317,7 @@ print(count[0], count[1], flush=True)
 """
 
 
-def run_desktop(k, corpus, matches, tarn32, tarnctl, timeout, accessibility):
+def run_desktop(k, corpus, expected, tarn32, tarnctl, timeout, accessibility):
     """One run under an X server of its own, with or without the
     accessibility bus, its bridge in the client and a listener."""
     sys.path.insert(0, os.path.join(ROOT, "tests", "app", "support"))
@@ -297,7 +335,7 @@ def run_desktop(k, corpus, matches, tarn32, tarnctl, timeout, accessibility):
             listener = subprocess.Popen(["/usr/bin/python3", "-c", LISTENER], env=desktop.env,
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
             listener.stdout.readline()
-        r = run_one(k, corpus, matches, tarn32, tarnctl, timeout, extra_env=extra)
+        r = run_one(k, corpus, expected, tarn32, tarnctl, timeout, extra_env=extra)
         if listener:
             # Events still on their way arrive before the count is taken.
             time.sleep(1.0)
@@ -344,30 +382,31 @@ def main():
     tls = TlsCertificate(tls_folder) if args.tls else None
     if args.a11y:
         for k in [int(x) for x in args.triggers.split(",")]:
-            corpus, matches = make_corpus(int(args.mb * 1e6), k, random.Random(k + 1))
+            corpus, expected = make_corpus(int(args.mb * 1e6), k, random.Random(k + 1))
             for accessibility in (False, True):
-                r = run_desktop(k, corpus, matches, tarn32, tarnctl, args.timeout, accessibility)
+                r = run_desktop(k, corpus, expected, tarn32, tarnctl, args.timeout, accessibility)
                 acks = f"{r['acks']}/{r['expected_acks']}"
                 told = (f"  a11y: {r['events']} text events, {r['event_chars']} chars"
                         if accessibility else "  xcb, no bus")
                 print(f"{k:>8} {r['mbps']:>9.1f} {r['seconds']:>8.2f} {r['peak_mb']:>8.1f}"
                       f" {acks:>11} {r['connect_s'] * 1000:>6.0f}ms" + told +
                       ("" if r["ok"] else "  (no quit received)"), flush=True)
-                failed |= not r["ok"]
+                if r["difference"]:
+                    print(f"         answers differ: {r['difference']}", flush=True)
+                failed |= not r["ok"] or r["difference"] is not None
         sys.exit(1 if failed else 0)
     for k in [int(x) for x in args.triggers.split(",")]:
-        corpus, matches = make_corpus(int(args.mb * 1e6), k, random.Random(k + 1), args.utf8)
-        r = run_one(k, corpus, matches, tarn32, tarnctl, args.timeout, args.mccp2,
+        corpus, expected = make_corpus(int(args.mb * 1e6), k, random.Random(k + 1), args.utf8,
+                                       args.utf8 and args.charset != "7bit")
+        r = run_one(k, corpus, expected, tarn32, tarnctl, args.timeout, args.mccp2,
                     charset=args.charset, tls=tls)
         acks = f"{r['acks']}/{r['expected_acks']}"
         print(f"{k:>8} {r['mbps']:>9.1f} {r['cpu_mbps']:>9.1f} {r['seconds']:>8.2f} {r['peak_mb']:>8.1f} {acks:>11}"
               f" {r['connect_s'] * 1000:>6.0f}ms" + ("" if r["ok"] else "  (no quit received)"),
               flush=True)
-        # A few matches can be missed on purpose: the trigger text of a block
-        # starts with the newest stored line only, so a line that wrapped
-        # before the read boundary is seen in part. Only the final answer is
-        # required.
-        failed |= not r["ok"]
+        if r["difference"]:
+            print(f"         answers differ: {r['difference']}", flush=True)
+        failed |= not r["ok"] or r["difference"] is not None
     if tls_folder:
         shutil.rmtree(tls_folder, ignore_errors=True)
     sys.exit(1 if failed else 0)

@@ -8,6 +8,11 @@
 // trigger names also turn up in lines that do not match, so the index sees
 // hits that the exact attempt then rejects. About 1% of lines match.
 // One benchmark iteration fires the whole set over one block.
+//
+// The Unicode cases read the words in the Automatic character set, over the
+// same corpus and over one where a third of the lines are UTF-8 text
+// (accents, Cyrillic, CJK, curly quotes) and the matching lines quote the
+// watched words in curly quotes.
 
 #include "model/TriggerSetMatcher.h"
 #include "base/UserInterface.h"
@@ -144,6 +149,16 @@ std::string ordinaryLine(Random& rng) {
     return line;
 }
 
+const std::vector<std::string> kUtf8Texts = {
+    "Le caf\u00e9 na\u00efve de la for\u00eat \u2014 \u00e0 c\u00f4t\u00e9 du ch\u00e2teau.",
+    "\u041f\u0440\u0438\u0432\u0435\u0442, \u0441\u0442\u0440\u0430\u043d\u043d\u0438\u043a! "
+    "\u0414\u043e\u0440\u043e\u0433\u0430 \u0432\u0435\u0434\u0451\u0442 \u043d\u0430 "
+    "\u0441\u0435\u0432\u0435\u0440.",
+    "\u4f60\u597d\uff0c\u65c5\u884c\u8005\u3002\u5317\u8fb9\u6709\u4e00\u5ea7\u57ce\u5821\u3002",
+    "\u2713 quest done \u2605\u2605\u2605 \u2192 reward: 30 \u20ac and a \u00absword\u00bb",
+    "Gr\u00fc\u00dfe aus M\u00fcnchen \u2014 \u00c5ngstr\u00f6m \u00e9t\u00e9 \u00f1and\u00fa.",
+};
+
 struct Corpus {
     std::vector<std::string> blocks;
     std::size_t bytes = 0;
@@ -151,8 +166,9 @@ struct Corpus {
 };
 
 // The same ordinary lines for every set size; 1% of lines are replaced by a
-// line that one of the set's triggers answers.
-Corpus makeCorpus(std::size_t triggers) {
+// line that one of the set's triggers answers. With utf8, a third of the
+// other lines are UTF-8 text, and matching lines wear curly quotes.
+Corpus makeCorpus(std::size_t triggers, bool utf8 = false) {
     Random rng(42);
     Corpus corpus;
     std::string block;
@@ -167,9 +183,14 @@ Corpus makeCorpus(std::size_t triggers) {
             linesLeft = 1 + rng.below(30);
         }
         std::string line = ordinaryLine(rng);
+        if (utf8 && rng.chance(33))
+            line = rng.pick(names()) + " says \u201c" + rng.pick(kUtf8Texts) + "\u201d";
         if (rng.chance(1) && triggers > 0) {
             std::size_t t = rng.below(triggers);
             line = names()[t] + " " + triggerVerb(t) + " you " + triggerNoun(t) + ".";
+            if (utf8)
+                line = "\u201c" + names()[t] + " " + triggerVerb(t) + " you\u00a0" +
+                       triggerNoun(t) + "\u201d";
         }
         block += line + "\r\n";
         ++corpus.lines;
@@ -207,10 +228,9 @@ void BM_OneByOne(benchmark::State& state) {
         const std::string& block = corpus.blocks[at];
         at = (at + 1) % corpus.blocks.size();
         for (int i = 0; i < set.GetCount(); ++i) {
-            std::string answer = set.GetTrigger(i)->Fire(block.c_str(), ctx);
-            if (!answer.empty())
-                ++answers;
-            benchmark::DoNotOptimize(answer);
+            auto fired = set.GetTrigger(i)->Fire(block.c_str(), ctx);
+            answers += fired.size();
+            benchmark::DoNotOptimize(fired);
         }
         bytes += block.size();
         ++blocks;
@@ -261,6 +281,28 @@ void BM_MatcherCheckingCurrent(benchmark::State& state) {
     report(state, corpus, bytes, answers, blocks);
 }
 
+// Words read in the Automatic character set: range(1) 0 is the plain
+// corpus, 1 the UTF-8 one.
+void BM_MatcherAutomatic(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const Corpus corpus = makeCorpus(count, state.range(1) != 0);
+    const CTriggerArray set = makeTriggers(count);
+    TriggerSetMatcher matcher(set, CharacterSet::Automatic);
+    SilentUserInterface ui;
+    FireContext ctx{ui, true};
+    std::size_t at = 0, bytes = 0, answers = 0, blocks = 0;
+    for (auto _ : state) {
+        const std::string& block = corpus.blocks[at];
+        at = (at + 1) % corpus.blocks.size();
+        auto fired = matcher.Fire({block.c_str(), CharacterSet::Automatic}, ctx);
+        answers += fired.size();
+        benchmark::DoNotOptimize(fired);
+        bytes += block.size();
+        ++blocks;
+    }
+    report(state, corpus, bytes, answers, blocks);
+}
+
 void BM_Rebuild(benchmark::State& state) {
     const CTriggerArray set = makeTriggers(static_cast<std::size_t>(state.range(0)));
     TriggerSetMatcher matcher;
@@ -273,5 +315,8 @@ void BM_Rebuild(benchmark::State& state) {
 
 BENCHMARK(BM_OneByOne)->Arg(0)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_Matcher)->Arg(0)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_MatcherAutomatic)
+    ->ArgNames({"triggers", "utf8"})
+    ->ArgsProduct({{0, 10, 1000, 10000}, {0, 1}});
 BENCHMARK(BM_MatcherCheckingCurrent)->Arg(10)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_Rebuild)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,10 @@
 #include "Commands.h"
 #include "Json.h"
 
+#include "connection/IncomingPipeline.h"
+#include "connection/StoreOutput.h"
+#include "connection/TextOutput.h"
+#include "display/CharacterCoding.h"
 #include "model/Trigger.h"
 
 #include <cstdio>
@@ -13,12 +17,19 @@ namespace {
 int run(const std::vector<std::string>& args);
 
 const Command kFire = {
-    "fire", "fire triggers over a text and show what they answer",
+    "fire", "fire triggers over server text and show what they answer",
     "usage: tarnctl fire < input.json\n\n"
-    "Input: {\"triggers\":[{\"pattern\":..,\"response\":..,\"soundFile\":..}],\"text\":..}\n"
-    "Fires each trigger, in order, over the text once, as the client does with\n"
-    "a block of server text, with trigger sounds switched on. Prints\n"
-    "{\"answers\":[one per trigger, \"\" when it answered nothing],\n"
+    "Input: {\"triggers\":[{\"pattern\":..,\"response\":..,\"soundFile\":..}],\n"
+    "        \"text\":.. or \"blocks\":[..], \"charset\":..}\n"
+    "Fires the triggers, in order, as a world window does with each block of\n"
+    "server text it receives (\"text\" is one block), with trigger sounds\n"
+    "switched on. A line that arrives in several blocks is read again from\n"
+    "its start with each, and each match on it answers once: with the block\n"
+    "where its last word arrived. \"charset\" (\"auto\", \"utf-8\",\n"
+    "\"windows-1252\" or \"7bit\"; without it 7-bit) says how words are read:\n"
+    "outside 7-bit, Unicode spaces and punctuation such as curly quotes also\n"
+    "separate words, and letters compare without regard to case.\n"
+    "Prints {\"answers\":[for each block, the commands it sends, one per match],\n"
     " \"sounds\":[paths it would play, in order],\"errors\":[texts it would show]}\n\n"
     "Exit status: 0 done, 1 bad JSON, 2 wrong command line.\n",
     run};
@@ -34,13 +45,33 @@ int run(const std::vector<std::string>& args) {
         json in = ReadJsonFromStdin();
         if (!in.is_object())
             throw JsonError("input must be a JSON object");
-        std::string text = StringField(in, "text", "");
+        if (in.contains("text") && in.contains("blocks"))
+            throw JsonError("give \"text\" or \"blocks\", not both");
+        std::vector<std::string> blocks;
+        if (in.contains("blocks")) {
+            for (const json& block : ArrayField(in, "blocks"))
+                blocks.push_back(JsonToBytes(block, "blocks"));
+        } else {
+            blocks.push_back(StringField(in, "text", ""));
+        }
+        CTriggerArray set("Fire");
         for (const json& t : ArrayField(in, "triggers")) {
             if (!t.is_object())
                 throw JsonError("triggers must hold objects");
-            CTrigger trigger(StringField(t, "pattern", ""), StringField(t, "response", ""),
-                             StringField(t, "soundFile", ""));
-            answers.push_back(BytesToJson(trigger.Fire(text.c_str(), ctx)));
+            set.Add(std::make_unique<CTrigger>(StringField(t, "pattern", ""),
+                                               StringField(t, "response", ""),
+                                               StringField(t, "soundFile", "")));
+        }
+        SessionCharset charset(CharsetField(in));
+        StoreOutput store;
+        TextOutput output(store, ui);
+        IncomingPipeline pipeline(output);
+        pipeline.SetCharset(&charset);
+        for (const std::string& block : blocks) {
+            json sent = json::array();
+            for (const std::string& command : pipeline.HandleBlock(block, &set, ctx))
+                sent.push_back(BytesToJson(command));
+            answers.push_back(std::move(sent));
         }
     } catch (const JsonError& e) {
         std::fprintf(stderr, "tarnctl fire: %s\n", e.what());

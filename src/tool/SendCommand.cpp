@@ -21,12 +21,15 @@ const Command kSend = {
     "        \"aliases\":[{\"name\":..,\"text\":..}],\n"
     "        \"stackingEnabled\":0,\"stackingChar\":\";\",\n"
     "        \"speedWalkEnabled\":0,\"speedWalkPrefix\":\"/w\",\n"
-    "        \"speedWalks\":[{\"key\":..,\"text\":..}]}\n"
+    "        \"speedWalks\":[{\"key\":..,\"text\":..}],\"charset\":..}\n"
     "Runs each command, in order, as a world window does with a typed line:\n"
     "alias translation, command stacking, speedwalk expansion, local echo,\n"
     "sending. \"world\" false is a window without a current world (no aliases,\n"
     "no speedwalks); \"speedWalks\" null is a world whose speedwalk set is\n"
-    "missing. Prints {\"sent\":all bytes queued for the server,\n"
+    "missing. \"charset\" (\"auto\", \"utf-8\", \"windows-1252\" or \"7bit\"; without\n"
+    "it 7-bit) is the connection's: outside 7-bit, commands are UTF-8 and an\n"
+    "alias word folds Unicode letters and also ends at a Unicode space or\n"
+    "punctuation mark. Prints {\"sent\":all bytes queued for the server,\n"
     "\"shown\":all text shown in the output}.\n\n"
     "Exit status: 0 done, 1 bad JSON, 2 wrong command line.\n",
     run};
@@ -68,6 +71,7 @@ int run(const std::vector<std::string>& args) {
         context.settings.speedWalkPrefix = StringField(in, "speedWalkPrefix", "/w");
         context.localEcho = IntField(in, "localEcho", 1) != 0;
         context.connected = IntField(in, "connected", 1) != 0;
+        context.charset = CharsetField(in);
 
         for (const json& command : ArrayField(in, "commands")) {
             const CommandOutcome outcome = RunCommand(JsonToBytes(command, "commands"), context);

@@ -262,14 +262,15 @@ TEST(TerminalCaps, PromiseUtf8AndColoursOnlyWhereTheyWork) {
     }
 }
 
-TEST(UnicodeTriggers, FoldOnlyAsciiLetters) {
-    // The store and the trigger text keep bytes: ASCII letters match without
-    // regard to case, every other letter only as it is.
+TEST(UnicodeTriggers, SevenBitFoldsOnlyAsciiLetters) {
+    // The store and the trigger text keep bytes: in the 7-bit set ASCII
+    // letters match without regard to case, every other byte only as it is.
     FakeUserInterface ui;
     FireContext ctx{ui, false};
     CTrigger t("h\xC3\xA9llo *", "got %1", "");
-    EXPECT_EQ(t.Fire("H\xC3\xA9LLO w\xC3\xB6rld", ctx), "got w\xC3\xB6rld");
-    EXPECT_EQ(t.Fire("h\xC3\x89llo world", ctx), "");
+    EXPECT_EQ(t.Fire("H\xC3\xA9LLO w\xC3\xB6rld", ctx),
+              std::vector<std::string>{"got w\xC3\xB6rld"});
+    EXPECT_TRUE(t.Fire("h\xC3\x89llo world", ctx).empty());
 }
 
 } // namespace

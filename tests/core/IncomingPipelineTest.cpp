@@ -40,31 +40,49 @@ protected:
     FireContext ctx{ui, true};
 };
 
-TEST_F(IncomingPipelineTest, TriggerTextStartsWithTheIncompleteNewestLine) {
-    EXPECT_EQ(pipeline.TriggerText("gry.\r\n"), "gry.\r\n");
-    output.newestComplete = false;
-    output.newest = "You are \x1b[1;31mhun";
+TEST_F(IncomingPipelineTest, TriggerTextStartsWithTheLineSoFar) {
+    EXPECT_EQ(pipeline.TakeTriggerText("Bob waves.\r\n").text, "Bob waves.\r\n");
+    const auto first = pipeline.TakeTriggerText("Bob waves.\r\nYou are \x1b[1;31mhun");
+    EXPECT_EQ(first.seen, 0u);
     // Escape sequences go, every other byte stays: a lone ESC, control
-    // characters, bytes of 0x80 and above.
-    EXPECT_EQ(pipeline.TriggerText("gry.\x1b[0m\x1b[2J\x1b[10;5H\x1bQ\a\xff\r\n"),
-              "You are hungry.\x1bQ\a\xff\r\n");
+    // characters, bytes of 0x80 and above. The front is what the last
+    // trigger text held of the line, and counts as seen.
+    const auto view = pipeline.TakeTriggerText("gry.\x1b[0m\x1b[2J\x1b[10;5H\x1bQ\a\xff\r\n");
+    EXPECT_EQ(view.text, "You are hungry.\x1bQ\a\xff\r\n");
+    EXPECT_EQ(view.seen, 11u);
 }
 
-TEST_F(IncomingPipelineTest, TriggerTextIsCutAtTheBuffer) {
-    output.newestComplete = false;
-    output.newest = std::string(20000, 'a');
-    const std::string text = pipeline.TriggerText(std::string(20000, 'b'));
-    EXPECT_EQ(text, std::string(20000, 'a') + std::string(kMaxTextLength - 20000, 'b'));
-    // A stored line longer than the whole buffer leaves no room for the block.
-    output.newest = std::string(kTextBufferSize + 5, 'c');
-    EXPECT_EQ(pipeline.TriggerText("d"), std::string(kMaxTextLength, 'c'));
+TEST_F(IncomingPipelineTest, OnlyTheServerEndsItsLine) {
+    pipeline.TakeTriggerText("kill the ");
+    // The echo of a command ends the line in the store, not the server's.
+    text.ShowText("say hi\n");
+    EXPECT_EQ(pipeline.TakeTriggerText("orc\r\n").text, "kill the orc\r\n");
+    pipeline.TakeTriggerText("Password: ");
+    // A prompt mark (or the end of the connection) does.
+    pipeline.EndLine();
+    const auto view = pipeline.TakeTriggerText("Welcome!\r\n");
+    EXPECT_EQ(view.text, "Welcome!\r\n");
+    EXPECT_EQ(view.seen, 0u);
+}
+
+TEST_F(IncomingPipelineTest, TheLineSoFarIsBoundedAndTheBlockIsNeverCut) {
+    std::string words;
+    while (words.size() < 20000)
+        words += "abc ";
+    pipeline.TakeTriggerText(words + "ab");
+    // The front keeps the end of the line, from a word's start.
+    const auto view = pipeline.TakeTriggerText(std::string(30000, 'b'));
+    ASSERT_LE(view.seen, IncomingPipeline::kLineSoFarLimit);
+    EXPECT_GT(view.seen, IncomingPipeline::kLineSoFarLimit - 8);
+    EXPECT_EQ(view.text.substr(0, 4), "abc ");
+    EXPECT_EQ(view.text.substr(view.seen - 2), "ab" + std::string(30000, 'b'));
+    // No word start within the limit: nothing in front.
+    EXPECT_EQ(pipeline.TakeTriggerText("c").text, "c");
 }
 
 TEST_F(IncomingPipelineTest, TriggersSeeTheWholeLineWhenItArrivesInTwoBlocks) {
     AddTrigger("you are hungry", "eat bread");
     EXPECT_TRUE(Handle("You are hun", &world).empty());
-    output.newestComplete = false;
-    output.newest = "You are hun";
     EXPECT_EQ(Handle("gry.\r\n", &world), std::vector<std::string>{"eat bread"});
     // The output gets each block once, as received.
     EXPECT_EQ(output.added, (std::vector<std::string>{"You are hun", "gry.\r\n"}));
@@ -130,7 +148,7 @@ TEST_F(IncomingPipelineTest, ZeroBytesDoNotHideTheRestOfTheBlock) {
 TEST_F(IncomingPipelineTest, ASetGivenDirectly) {
     CTriggerArray set;
     set.Add(std::make_unique<CTrigger>("*", "%1"));
-    EXPECT_EQ(pipeline.HandleBlock("a b", &set, ctx), std::vector<std::string>{"ab"});
+    EXPECT_EQ(pipeline.HandleBlock("a b", &set, ctx), (std::vector<std::string>{"a", "b"}));
     EXPECT_TRUE(pipeline.HandleBlock("a b", nullptr, ctx).empty());
 }
 
@@ -149,23 +167,23 @@ protected:
 
 TEST_F(IncomingWithStoreTest, ALineInTwoBlocksIsLoggedOnceAndTestedWhole) {
     set.Add(std::make_unique<CTrigger>("you are hungry", "eat"));
-    set.Add(std::make_unique<CTrigger>("you", "me")); // matches the first part: fires twice
+    set.Add(std::make_unique<CTrigger>("you", "me")); // matches the first part: fires then only
     text.SetLog(&log);
     EXPECT_EQ(pipeline.HandleBlock("\x1b[33mYou are hun", &set, ctx),
               std::vector<std::string>{"me"});
-    EXPECT_EQ(pipeline.HandleBlock("gry.\r\n", &set, ctx), (std::vector<std::string>{"eat", "me"}));
+    EXPECT_EQ(pipeline.HandleBlock("gry.\r\n", &set, ctx), std::vector<std::string>{"eat"});
     EXPECT_EQ(log.written, "You are hungry.\r\n");
     ASSERT_EQ(store.Buffer().LineCount(), 1);
     EXPECT_EQ(store.Buffer().Line(0), "\x1b[33mYou are hungry.");
     EXPECT_TRUE(store.IsNewestLineComplete());
     // A complete newest line is not put in front again.
-    EXPECT_EQ(pipeline.TriggerText("next"), "next");
+    EXPECT_EQ(pipeline.TakeTriggerText("next").text, "next");
 }
 
-TEST_F(IncomingWithStoreTest, OnlyTheLastWrappedRowOfAnIncompleteLineIsRepeated) {
+TEST_F(IncomingWithStoreTest, AWrappedIncompleteLineIsRepeatedWhole) {
     const std::string longLine(100, 'x');
-    pipeline.HandleBlock(longLine, &set, ctx); // 80 + 20 columns, the 20 incomplete
-    EXPECT_EQ(pipeline.TriggerText("y"), std::string(20, 'x') + "y");
+    pipeline.HandleBlock(longLine, &set, ctx); // stored as 80 + 20 columns
+    EXPECT_EQ(pipeline.TakeTriggerText("y").text, longLine + "y");
 }
 
 } // namespace
@@ -203,11 +221,12 @@ TEST_F(IncomingCharsetTest, AutomaticLogsTheShownTextAndSaysOnceWhenItTurnsToWin
 TEST_F(IncomingCharsetTest, TriggerTextDropsEveryCsiOutsideSevenBit) {
     SessionCharset charset(CharacterSet::Utf8);
     pipeline.SetCharset(&charset);
-    EXPECT_EQ(pipeline.TriggerText("a\x1b[38;2;1;2;3mb\x1b[?1049hc\x1b]2;x\x1b\\d\xE4\xBD\xA0\r\n"),
-              "abcd\xE4\xBD\xA0\r\n");
+    EXPECT_EQ(
+        pipeline.TakeTriggerText("a\x1b[38;2;1;2;3mb\x1b[?1049hc\x1b]2;x\x1b\\d\xE4\xBD\xA0\r\n").text,
+        "abcd\xE4\xBD\xA0\r\n");
     // Without a character set the original grammar stands.
     pipeline.SetCharset(nullptr);
-    EXPECT_EQ(pipeline.TriggerText("a\x1b[100mb"), "a\x1b[100mb");
+    EXPECT_EQ(pipeline.TakeTriggerText("a\x1b[100mb").text, "a\x1b[100mb");
 }
 
 } // namespace

@@ -24,25 +24,25 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-Outcome fireOneByOne(const CTriggerArray& set, const std::string& text, bool sounds) {
+Outcome fireOneByOne(const CTriggerArray& set, const std::string& text, bool sounds,
+                     CharacterSet charset = CharacterSet::SevenBit, std::size_t seen = 0) {
     FakeUserInterface ui;
     FireContext ctx{ui, sounds};
     Outcome out;
-    for (int i = 0; i < set.GetCount(); ++i) {
-        std::string answer = set.GetTrigger(i)->Fire(text.c_str(), ctx);
-        if (!answer.empty())
+    for (int i = 0; i < set.GetCount(); ++i)
+        for (std::string& answer : set.GetTrigger(i)->Fire({text.c_str(), charset, seen}, ctx))
             out.answers.push_back({i, std::move(answer)});
-    }
     out.sounds = ui.sounds;
     out.messages = ui.messages;
     return out;
 }
 
-Outcome fireMatcher(TriggerSetMatcher& matcher, const std::string& text, bool sounds) {
+Outcome fireMatcher(TriggerSetMatcher& matcher, const std::string& text, bool sounds,
+                    CharacterSet charset = CharacterSet::SevenBit, std::size_t seen = 0) {
     FakeUserInterface ui;
     FireContext ctx{ui, sounds};
     Outcome out;
-    out.answers = matcher.Fire(text.c_str(), ctx);
+    out.answers = matcher.Fire({text.c_str(), charset, seen}, ctx);
     out.sounds = ui.sounds;
     out.messages = ui.messages;
     return out;
@@ -112,29 +112,29 @@ class MatcherCases : public SoundFiles {};
 
 TEST_F(MatcherCases, AgreeWithSingleTriggerFiringOnTrickyTexts) {
     const std::vector<Case> cases = {
-        {"plain", "You are hungry", "eat", "you ARE hungry!", "eat"},
-        {"twice on two lines", "hungry", "eat;", "You are hungry.\r\nStill hungry", "eat;eat;"},
+        {"plain", "You are hungry", "eat", "you ARE hungry!", "eat|"},
+        {"twice on two lines", "hungry", "eat;", "You are hungry.\r\nStill hungry", "eat;|eat;|"},
         {"not a longer word", "hungry", "eat", "You are hungrier", ""},
-        {"leading spaces and tabs", "kill", "k", " \t kill", "k"},
+        {"leading spaces and tabs", "kill", "k", " \t kill", "k|"},
         // Line breaks at the very start are passed like leading blanks, so
         // the first word after them is tried.
-        {"line break first, two words", "kill", "k", "\r\nkill kill", "kk"},
-        {"line break first, only word", "kill", "k", "\nkill", "k"},
-        {"line break first, wildcard", "* dies", "%1", "\n\r orc dies", "orc"},
+        {"line break first, two words", "kill", "k", "\r\nkill kill", "k|k|"},
+        {"line break first, only word", "kill", "k", "\nkill", "k|"},
+        {"line break first, wildcard", "* dies", "%1", "\n\r orc dies", "orc|"},
         // A first start on another delimiter still compares the first word,
         // but a wildcard there captures the empty word before it.
-        {"apostrophe first", "* said *", "%1/%2", "'Hello' said Bob", "/Bob"},
-        {"full stop first literal", "hello", "hi", ".hello", "hi"},
+        {"apostrophe first", "* said *", "%1/%2", "'Hello' said Bob", "/Bob|"},
+        {"full stop first literal", "hello", "hi", ".hello", "hi|"},
         {"anchor after many wildcards", "* * * * * * * * * * * * end", "%9",
-         "a b c d e f g h i j k l end", "i"},
-        {"non-overlapping", "a a", "x", "a a a a a", "xx"},
-        {"match runs across lines", "* tells you *", "%1:%2", "Bob tells\r\nyou hi", "Bob:hi"},
-        {"delimiter-led pattern star is literal", " *x foo", "y", "*X foo", "y"},
+         "a b c d e f g h i j k l end", "i|"},
+        {"non-overlapping", "a a", "x", "a a a a a", "x|x|"},
+        {"match runs across lines", "* tells you *", "%1:%2", "Bob tells\r\nyou hi", "Bob:hi|"},
+        {"delimiter-led pattern star is literal", " *x foo", "y", "*X foo", "y|"},
         {"delimiter-led pattern star is literal 2", " *x foo", "y", "ab foo", ""},
-        {"star joined to letters", "*abc tells", "%1", "Bob tells", "Bob"},
-        {"high bytes compared exactly", "caf\xE9", "c", "CAF\xE9 caf\xC9", "c"},
-        {"zero bytes end the pattern", std::string("kill\0bob", 8), "k", "kill joe", "k"},
-        {"anchor is last text word", "* bob", "%1", "hi bob", "hi"},
+        {"star joined to letters", "*abc tells", "%1", "Bob tells", "Bob|"},
+        {"high bytes compared exactly", "caf\xE9", "c", "CAF\xE9 caf\xC9", "c|"},
+        {"zero bytes end the pattern", std::string("kill\0bob", 8), "k", "kill joe", "k|"},
+        {"anchor is last text word", "* bob", "%1", "hi bob", "hi|"},
         {"anchor needs word before", "* bob", "%1", "bob", ""},
         {"invalid parameter drops earlier", "kill", "k%2", "kill kill", ""},
     };
@@ -142,7 +142,9 @@ TEST_F(MatcherCases, AgreeWithSingleTriggerFiringOnTrickyTexts) {
         CTriggerArray set("Default");
         set.Add(std::make_unique<CTrigger>(c.pattern, c.response));
         Outcome plain = fireOneByOne(set, c.text, true);
-        std::string got = plain.answers.empty() ? "" : plain.answers[0].answer;
+        std::string got;
+        for (const Fired& f : plain.answers)
+            got += f.answer + "|";
         EXPECT_EQ(got, c.expected) << c.name;
         TriggerSetMatcher matcher(set);
         EXPECT_EQ(fireMatcher(matcher, c.text, true), plain) << c.name;
@@ -171,8 +173,10 @@ TEST_F(MatcherCases, EffectsComeOutInSetOrder) {
     const std::string text = "Bob arrives. Ann arrives.";
     TriggerSetMatcher matcher(set);
     Outcome plain = fireOneByOne(set, text, true);
-    EXPECT_EQ(plain.answers,
-              (std::vector<Fired>{{0, "bow Bobbow Ann"}, {5, "BobarrivesAnnarrives"}}));
+    EXPECT_EQ(plain.answers, (std::vector<Fired>{{0, "bow Bob"},
+                                                 {0, "bow Ann"},
+                                                 {5, "Bobarrives"},
+                                                 {5, "Annarrives"}}));
     EXPECT_EQ(plain.sounds.size(), 5u);
     EXPECT_EQ(plain.messages.size(), 2u);
     EXPECT_EQ(fireMatcher(matcher, text, true), plain);
@@ -240,7 +244,7 @@ TEST_F(MatcherCases, FiringAgainFromInsideAMessageLeavesTheOuterFiringIntact) {
 
     EXPECT_EQ(outerFired, fireOneByOne(set, outer, true).answers);
     EXPECT_EQ(innerFired, fireOneByOne(set, inner, true).answers);
-    EXPECT_EQ(innerFired, (std::vector<Fired>{{0, "hit rathit cat"}, {2, "run bat"}}));
+    EXPECT_EQ(innerFired, (std::vector<Fired>{{0, "hit rat"}, {0, "hit cat"}, {2, "run bat"}}));
 }
 
 // ---------------------------------------------------------------------------
@@ -270,8 +274,19 @@ private:
 
 const std::vector<std::string> kVocabulary = {"kill", "bob", "tells", "you",
                                               "a",    "ab",  "the",   "orc"};
-const std::vector<std::string> kOtherWords = {"zap", "caf\xE9", "x*y", "*", "**", "b0b", "killer"};
+const std::vector<std::string> kOtherWords = {
+    "zap", "caf\xE9", "x*y", "*", "**", "b0b", "killer",
+    // Outside the 7-bit set: letters that fold, a Kelvin sign, CJK, a stray
+    // byte and a character cut short.
+    "\xC3\xA9lan", "\xC3\x89LAN", "\xD0\x9F\xD0\xA0\xD0\x98", "\xD0\xBF\xD1\x80\xD0\xB8",
+    "\xE2\x84\xAAill", "\xE4\xBD\xA0\xE5\xA5\xBD", "\xC9lan", "ki\xE2\x80"};
 const std::string kDelimiters = "?!`\r\n \t.,;:'\"";
+// Separators outside the 7-bit set (UTF-8 and Windows-1252), words within it.
+const std::vector<std::string> kWideSeparators = {
+    "\xE2\x80\x9C", "\xE2\x80\x9D", "\xC2\xA0", "\xE3\x80\x82", "\xE3\x80\x80",
+    "\xC2\xAB", "\x93", "\x94", "\xA0", "\x97"};
+const CharacterSet kCharsets[] = {CharacterSet::SevenBit, CharacterSet::Automatic,
+                                  CharacterSet::Utf8, CharacterSet::Windows1252};
 
 std::string randomCase(Random& rng, std::string word) {
     for (char& c : word) {
@@ -291,6 +306,8 @@ std::string delimiterRun(Random& rng, int maxLength) {
 }
 
 std::string separator(Random& rng) {
+    if (rng.chance(10))
+        return rng.pick(kWideSeparators);
     return rng.chance(70) ? std::string(" ") : delimiterRun(rng, 3);
 }
 
@@ -399,19 +416,25 @@ TEST_F(MatcherDifferential, RandomSetsAndTextsFireAsTriggerByTrigger) {
                 sound = rng.chance(70) ? present : missing;
             set.Add(std::make_unique<CTrigger>(randomPattern(rng), randomResponse(rng), sound));
         }
-        TriggerSetMatcher matcher(set);
+        const CharacterSet charset = kCharsets[rng.below(4)];
+        TriggerSetMatcher matcher(set, charset);
         for (int k = 0; k < 4; ++k) {
             const std::string text = randomText(rng);
             const bool sounds = rng.chance(80);
-            const Outcome expected = fireOneByOne(set, text, sounds);
-            const Outcome got = fireMatcher(matcher, text, sounds);
+            // Part of the text may have been seen by an earlier block.
+            const std::size_t seen =
+                rng.chance(70) ? 0 : static_cast<std::size_t>(rng.below(static_cast<int>(text.size()) + 1));
+            const Outcome expected = fireOneByOne(set, text, sounds, charset, seen);
+            const Outcome got = fireMatcher(matcher, text, sounds, charset, seen);
             ++texts;
             withAnswers += !expected.answers.empty();
             withSounds += !expected.sounds.empty();
             withMessages += !expected.messages.empty();
             if (!(got == expected)) {
                 ++failures;
-                ADD_FAILURE() << "set " << n << " (seed " << seed << ")\n" << describe(set, text);
+                ADD_FAILURE() << "set " << n << " (seed " << seed << "), character set "
+                              << static_cast<int>(charset) << ", seen " << seen << "\n"
+                              << describe(set, text);
             }
         }
     }

@@ -37,6 +37,15 @@ expect "echo off" \
 expect "8-bit bytes pass as Latin-1" \
   '{"commands":["say caf\u00e9 \u00ff"]}' \
   '{"sent":"say caf\u00e9 \u00ff\n","shown":"say caf\u00e9 \u00ff\n"}'
+# An alias word in UTF-8 bytes (\u00c3\u0089 is \u00c9): outside 7-bit it
+# folds and ends at a no-break space (\u00c2\u00a0).
+alias='"aliases":[{"name":"\u00c3\u00a9lan","text":"charge"}],"localEcho":0'
+expect "alias words by Unicode in the Automatic set" \
+  "{\"commands\":[\"\u00c3\u0089LAN\u00c2\u00a0now\"],$alias,\"charset\":\"auto\"}" \
+  '{"sent":"charge\u00c2\u00a0now\n","shown":""}'
+expect "alias words by bytes in the 7-bit set" \
+  "{\"commands\":[\"\u00c3\u0089LAN now\"],$alias}" \
+  '{"sent":"\u00c3\u0089LAN now\n","shown":""}'
 
 printf '{"commands":[' | "$tarnctl" send > "$dir/out" 2> "$dir/err"
 check "malformed JSON exits 1" "$( [ $? -eq 1 ]; echo $? )"

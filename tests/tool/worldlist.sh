@@ -97,12 +97,25 @@ check "the upgrade is announced" $?
 # fire
 out=$(echo '{"triggers":[{"pattern":"* tells you *","response":"tell %1 I heard %2"},{"pattern":"x","response":"%0"},{"pattern":"nothing","response":"y"}],"text":"Bob tells you hello there x"}' | "$tarnctl" fire)
 check "fire exits 0" $?
-[ "$out" = '{"answers":["tell Bob I heard hello","",""],"sounds":[],"errors":["Invalid paramater (%) specified in trigger :x"]}' ]
+[ "$out" = '{"answers":[["tell Bob I heard hello"]],"sounds":[],"errors":["Invalid paramater (%) specified in trigger :x"]}' ]
 check "fire answers, sounds and errors" $?
 touch "$dir/ding.wav"
 out=$(printf '{"triggers":[{"pattern":"hungry","response":"","soundFile":"%s"}],"text":"hungry\\nhungry"}' "$dir/ding.wav" | "$tarnctl" fire)
-[ "$out" = "{\"answers\":[\"\"],\"sounds\":[\"$dir/ding.wav\"],\"errors\":[]}" ]
+[ "$out" = "{\"answers\":[[]],\"sounds\":[\"$dir/ding.wav\"],\"errors\":[]}" ]
 check "an empty response plays the sound once" $?
+# Blocks as the world window gets them: a line cut by a read answers once,
+# each match as a command of its own; curly quotes (UTF-8 bytes) separate
+# words outside the 7-bit set.
+blocks='"blocks":["You say, \u00e2\u0080\u009ctt-pi","ng\u00e2\u0080\u009d\r\nBob tells you hi\r\nAnn tells"," you yo\r\n"]'
+triggers='"triggers":[{"pattern":"tt-ping","response":"say tt-pong"},{"pattern":"* tells you *","response":"tell %1 thanks"}]'
+out=$(echo "{$triggers,\"charset\":\"auto\",$blocks}" | "$tarnctl" fire)
+[ "$out" = '{"answers":[[],["say tt-pong","tell Bob thanks"],["tell Ann thanks"]],"sounds":[],"errors":[]}' ]
+check "fire over blocks in the Automatic set" $?
+out=$(echo "{$triggers,$blocks}" | "$tarnctl" fire)
+[ "$out" = '{"answers":[[],["tell Bob thanks"],["tell Ann thanks"]],"sounds":[],"errors":[]}' ]
+check "fire over blocks in the 7-bit set" $?
+echo '{"text":"a","blocks":["a"]}' | "$tarnctl" fire >/dev/null 2>&1
+check "fire refuses a text and blocks together" "$( [ $? -eq 1 ]; echo $? )"
 
 # command line
 "$tarnctl" >/dev/null 2>&1

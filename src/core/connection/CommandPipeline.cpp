@@ -80,13 +80,14 @@ CommandContext CommandContextFor(const CMudDoc& doc, const CWorld* world, bool l
     return context;
 }
 
-std::string TranslateAlias(const std::string& command, const CAliasArray* aliases) {
+std::string TranslateAlias(const std::string& command, const CAliasArray* aliases,
+                           CharacterSet charset) {
     if (!aliases)
         return command;
     for (int i = 0; i < aliases->GetCount(); ++i) {
         const CAlias* alias = aliases->GetAlias(i);
-        if (alias->Matches(command.c_str()))
-            return alias->Translate(command.c_str());
+        if (alias->Matches(command.c_str(), charset))
+            return alias->Translate(command.c_str(), charset);
     }
     return command;
 }
@@ -135,7 +136,7 @@ CommandOutcome RunCommand(std::string_view command, const CommandContext& contex
     std::string working(command.substr(0, command.find('\0')));
 
     if (context.hasWorld) {
-        working = TranslateAlias(working, context.aliases);
+        working = TranslateAlias(working, context.aliases, context.charset);
         working.resize(std::strlen(working.c_str()));
     }
 

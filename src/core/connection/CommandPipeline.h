@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/AppSettings.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,8 @@ struct CommandContext {
     CommandSettings settings;
     bool localEcho = false;
     bool connected = false;
+    // The connection's character set: aliases read words by its rules.
+    CharacterSet charset = CharacterSet::SevenBit;
 };
 
 // What the world window has to carry out for one command, in this order:
@@ -49,7 +53,8 @@ CommandOutcome RunCommand(std::string_view command, const CommandContext& contex
 
 // The first alias of the set that matches, applied once; the text unchanged
 // when none does or there is no set.
-std::string TranslateAlias(const std::string& command, const CAliasArray* aliases);
+std::string TranslateAlias(const std::string& command, const CAliasArray* aliases,
+                           CharacterSet charset = CharacterSet::SevenBit);
 
 // Every stacking character turned into a line feed.
 std::string StackCommands(std::string text, std::string_view stackingChar);

@@ -5,6 +5,7 @@
 #include "display/CharacterCoding.h"
 #include "display/Escape.h"
 #include "model/Trigger.h"
+#include "model/WordRules.h"
 #include "model/World.h"
 #include "persistence/MudDoc.h"
 
@@ -20,26 +21,63 @@ void DropZeros(std::string& text) {
     text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
 }
 
+// What of a trigger text the next block's trigger text starts with: the
+// incomplete line after the last line break, at most the limit's worth of
+// its end, and then from a word's start.
+std::string LineSoFar(const std::string& text, std::size_t limit) {
+    const std::size_t lineBreak = text.find_last_of("\r\n");
+    std::size_t start = lineBreak == std::string::npos ? 0 : lineBreak + 1;
+    if (text.size() - start > limit) {
+        // An ASCII delimiter is one in every character set and never part of
+        // a longer character.
+        auto delimiter = [&](std::size_t at) {
+            return IsAsciiDelimiter(static_cast<unsigned char>(text[at]));
+        };
+        start = text.size() - limit;
+        while (start < text.size() && !delimiter(start))
+            ++start;
+        while (start < text.size() && delimiter(start))
+            ++start;
+    }
+    return text.substr(start);
+}
+
 } // namespace
 
-std::string IncomingPipeline::TriggerText(std::string_view block) const {
-    const EscapeGrammar grammar =
-        GrammarFor(m_charset ? m_charset->Mode() : CharacterSet::SevenBit);
-    std::string text(kTextBufferSize, '\0');
-    std::size_t used = 0;
-    const OutputSink& output = m_output.Output();
-    if (!output.IsNewestLineComplete()) {
-        const std::string newest = output.NewestLine();
-        used = StripEscapes(text.data(), newest, 0, kMaxTextLength, grammar);
-    }
-    used += StripEscapes(text.data() + used, block, 0, kMaxTextLength - used, grammar);
-    text.resize(used);
-    DropZeros(text);
-    return text;
+void IncomingPipeline::EndLine() {
+    m_lineSoFar.clear();
+    m_cutCharacter.clear();
+}
+
+CharacterSet IncomingPipeline::Charset() const {
+    return m_charset ? m_charset->Mode() : CharacterSet::SevenBit;
+}
+
+IncomingPipeline::TriggerView IncomingPipeline::TakeTriggerText(std::string_view block) {
+    const CharacterSet charset = Charset();
+    // Local output (the echo of a command, a status line) may have ended the
+    // newest line in the store meanwhile; the server's line goes on all the
+    // same.
+    TriggerView view;
+    view.text = m_lineSoFar;
+    view.seen = view.text.size();
+    view.text += m_cutCharacter;
+    std::string stripped(block.size() + 1, '\0');
+    stripped.resize(StripEscapes(stripped.data(), block, 0, block.size(), GrammarFor(charset)));
+    DropZeros(stripped);
+    view.text += stripped;
+
+    std::size_t cut = 0;
+    if (charset == CharacterSet::Automatic || charset == CharacterSet::Utf8)
+        cut = std::min(CutOffUtf8Length(view.text), view.text.size() - view.seen);
+    m_cutCharacter = view.text.substr(view.text.size() - cut);
+    view.text.resize(view.text.size() - cut);
+    m_lineSoFar = LineSoFar(view.text, kLineSoFarLimit);
+    return view;
 }
 
 std::string IncomingPipeline::LogText(std::string_view block) const {
-    const CharacterSet charset = m_charset ? m_charset->Mode() : CharacterSet::SevenBit;
+    const CharacterSet charset = Charset();
     std::string text(block.size() + 1, '\0');
     text.resize(StripEscapes(text.data(), block, 0, block.size(), GrammarFor(charset)));
     DropZeros(text);
@@ -48,32 +86,35 @@ std::string IncomingPipeline::LogText(std::string_view block) const {
     return text;
 }
 
-std::string IncomingPipeline::ShowAndLog(std::string_view block) {
-    block = CutToBuffer(block);
-    // The newest line is read before the block continues it.
-    std::string triggerText = TriggerText(block);
+void IncomingPipeline::Show(std::string_view block) {
     m_output.Output().AddText(block);
     if (m_output.IsLogging())
         m_output.WriteLog(LogText(block));
     if (m_charset && m_charset->NoteReceived(block))
         m_output.ShowText(kLegacyServerStatus);
-    return triggerText;
+}
+
+std::vector<std::string> IncomingPipeline::Fire(const TriggerView& view,
+                                                const CTriggerArray* triggers, FireContext& ctx) {
+    if (!triggers)
+        return {};
+    return m_triggers.Fire(*triggers, {view.text.c_str(), Charset(), view.seen}, ctx);
 }
 
 std::vector<std::string> IncomingPipeline::HandleBlock(std::string_view block,
                                                        const CTriggerArray* triggers,
                                                        FireContext& ctx) {
-    const std::string triggerText = ShowAndLog(block);
-    if (!triggers)
-        return {};
-    return m_triggers.Fire(*triggers, triggerText.c_str(), ctx);
+    block = CutToBuffer(block);
+    // The newest line is looked at before the block continues it.
+    const TriggerView view = TakeTriggerText(block);
+    Show(block);
+    return Fire(view, triggers, ctx);
 }
 
 std::vector<std::string> IncomingPipeline::HandleBlock(std::string_view block, const CMudDoc& doc,
                                                        const CWorld* world, FireContext& ctx) {
-    const std::string triggerText = ShowAndLog(block);
-    const CTriggerArray* triggers = world ? doc.FindTriggerSet(world->m_triggerSet) : nullptr;
-    if (!triggers)
-        return {};
-    return m_triggers.Fire(*triggers, triggerText.c_str(), ctx);
+    block = CutToBuffer(block);
+    const TriggerView view = TakeTriggerText(block);
+    Show(block);
+    return Fire(view, world ? doc.FindTriggerSet(world->m_triggerSet) : nullptr, ctx);
 }

@@ -27,8 +27,8 @@ public:
 
     // Shows the block, logs it without its escape sequences, and fires the
     // triggers (null: the world has no trigger set, or there is no world)
-    // over the trigger text. Returns the non-empty answers in trigger order,
-    // to be posted back as commands once this block is done.
+    // over the trigger text. Returns the commands the triggers answer, one
+    // per match, in trigger order, to be posted back once this block is done.
     std::vector<std::string> HandleBlock(std::string_view block, const CTriggerArray* triggers,
                                          FireContext& ctx);
     // The same with the world window's current world (null when it has none)
@@ -36,19 +36,43 @@ public:
     std::vector<std::string> HandleBlock(std::string_view block, const CMudDoc& doc,
                                          const CWorld* world, FireContext& ctx);
 
-    // What the triggers see for a block, taken before the block is shown:
-    // the incomplete newest line (if any) and the block, both without escape
-    // sequences, as far as they fit one text buffer.
-    std::string TriggerText(std::string_view block) const;
+    // What the triggers see for a block: the text, and how many bytes at its
+    // front the trigger texts of earlier blocks already held.
+    struct TriggerView {
+        std::string text;
+        std::size_t seen = 0;
+    };
+    // The trigger text of the next block: the server's incomplete line as
+    // far as earlier trigger texts held it, then the block, both without
+    // escape sequences and zero bytes. What the block leaves incomplete
+    // becomes the front of the next one's.
+    TriggerView TakeTriggerText(std::string_view block);
+    // The server's line ended without a line end: it marked a prompt, or the
+    // connection ended. The next block starts a new line for the triggers.
+    void EndLine();
     // What the log gets for a block: the block without escape sequences,
     // in Automatic mode as shown, in UTF-8.
     std::string LogText(std::string_view block) const;
 
+    // The longest front an incomplete line gives the next trigger text. A
+    // server that never ends its lines would otherwise have every block read
+    // its whole history again.
+    static constexpr std::size_t kLineSoFarLimit = 4096;
+
 private:
-    // Shows and logs the block; returns its trigger text.
-    std::string ShowAndLog(std::string_view block);
+    CharacterSet Charset() const;
+    // Shows and logs the block.
+    void Show(std::string_view block);
+    std::vector<std::string> Fire(const TriggerView& view, const CTriggerArray* triggers,
+                                  FireContext& ctx);
 
     TextOutput& m_output;
     TriggerRunner m_triggers;
     SessionCharset* m_charset = nullptr;
+    // The trigger text of the server's incomplete line, as the last block
+    // left it; it was seen by that block's triggers.
+    std::string m_lineSoFar;
+    // A UTF-8 character whose end the last block's end cut off: it joins the
+    // next block's text, so that no trigger text reads half a character.
+    std::string m_cutCharacter;
 };

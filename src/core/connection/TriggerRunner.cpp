@@ -2,12 +2,12 @@
 
 #include "model/Trigger.h"
 
-std::vector<std::string> TriggerRunner::Fire(const CTriggerArray& set, const char* text,
+std::vector<std::string> TriggerRunner::Fire(const CTriggerArray& set, const TriggerInput& input,
                                              FireContext& ctx) {
-    if (!m_matcher.IsCurrent(set))
-        m_matcher.Rebuild(set);
+    if (!m_matcher.IsCurrent(set, input.charset))
+        m_matcher.Rebuild(set, input.charset);
     std::vector<std::string> answers;
-    for (TriggerSetMatcher::Fired& fired : m_matcher.Fire(text, ctx))
+    for (TriggerSetMatcher::Fired& fired : m_matcher.Fire(input, ctx))
         answers.push_back(std::move(fired.answer));
     return answers;
 }

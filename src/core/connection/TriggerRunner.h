@@ -8,14 +8,17 @@
 class CTriggerArray;
 struct FireContext;
 
-// Fires every trigger of a set over one text, with the outcome of calling
-// each trigger's Fire in set order; every trigger is tried, also after one
-// has fired. The set's word index is kept between blocks and rebuilt when
-// the set differs from the one it was built from (edited, or another set).
+// Fires every trigger of a set over one trigger text, with the outcome of
+// calling each trigger's Fire in set order; every trigger is tried, also
+// after one has fired. The set's word index is kept between blocks and
+// rebuilt when the set differs from the one it was built from (edited, or
+// another set) or the text comes in another character set.
 class TriggerRunner {
 public:
-    // The non-empty answers, in trigger order.
-    std::vector<std::string> Fire(const CTriggerArray& set, const char* text, FireContext& ctx);
+    // The commands to send, one per match: in trigger order, and within a
+    // trigger in text order.
+    std::vector<std::string> Fire(const CTriggerArray& set, const TriggerInput& input,
+                                  FireContext& ctx);
 
 private:
     TriggerSetMatcher m_matcher;

@@ -1,5 +1,6 @@
 #include "model/Rules.h"
 
+#include "model/WordRules.h"
 #include "persistence/Archive.h"
 
 const ClassRecord CAlias::classCAlias = {
@@ -29,19 +30,45 @@ void CTextItem::Serialize(CArchive& ar) {
         m_text = ar.ReadString();
 }
 
-bool CAlias::Matches(const char* line) const {
+std::size_t CAlias::MatchLength(const char* line, CharacterSet set) const {
     if (m_name.empty())
-        return false;
-    std::size_t n = m_name.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        // The line's end stops the comparison: a longer alias cannot match.
-        if (line[i] == 0 || AsciiUpper(line[i]) != AsciiUpper(m_name[i]))
-            return false;
+        return 0;
+    if (set == CharacterSet::SevenBit) {
+        const std::size_t n = m_name.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            // The line's end stops the comparison: a longer alias cannot match.
+            if (line[i] == 0 || AsciiUpper(line[i]) != AsciiUpper(m_name[i]))
+                return 0;
+        }
+        return line[n] == 0 || line[n] == ' ' ? n : 0;
     }
-    return line[n] == 0 || line[n] == ' ';
+    // A typed command is UTF-8 here; a stray byte in a trigger's answer
+    // reads as Windows-1252, as everywhere else in such a command.
+    const CharacterSet lineSet = CharacterSet::Automatic;
+    const std::string name = WordPattern(m_name, set);
+    const char* q = name.c_str();
+    const char* p = line;
+    while (*q) {
+        if (*p == 0)
+            return 0;
+        const WordChar a = ReadWordChar(q, PatternSet(set));
+        const WordChar b = ReadWordChar(p, lineSet);
+        if (a.key != b.key)
+            return 0;
+        q += a.length;
+        p += b.length;
+    }
+    // A tab still does not end the word, as in the 7-bit set.
+    if (*p == 0 || *p == ' ' ||
+        (static_cast<unsigned char>(*p) >= 0x80 && ReadWordChar(p, lineSet).delimiter))
+        return static_cast<std::size_t>(p - line);
+    return 0;
 }
 
-std::string CAlias::Translate(const char* line) const { return m_text + (line + m_name.size()); }
+std::string CAlias::Translate(const char* line, CharacterSet set) const {
+    const std::size_t n = set == CharacterSet::SevenBit ? m_name.size() : MatchLength(line, set);
+    return m_text + (line + n);
+}
 
 void CMacroArray::FillWithKeys(const std::string (&texts)[10]) {
     m_items.clear();

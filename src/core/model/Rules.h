@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/AppSettings.h"
 #include "model/SelArray.h"
 
 #include <string>
@@ -23,9 +24,19 @@ public:
     const ClassRecord& GetRuntimeClass() const override { return classCAlias; }
     using CTextItem::CTextItem;
 
-    bool Matches(const char* line) const;
+    // Whether the alias word starts the line, followed by its end or a space.
+    // In the 7-bit set only ASCII letters fold and only the space ends the
+    // word; in the others (where commands are UTF-8) letters fold as
+    // Unicode's simple case folding says, and every non-ASCII separator of
+    // the word rules (WordRules.h) ends it too.
+    bool Matches(const char* line, CharacterSet set = CharacterSet::SevenBit) const {
+        return MatchLength(line, set) != 0;
+    }
     // Only meaningful after Matches returned true for the same line.
-    std::string Translate(const char* line) const;
+    std::string Translate(const char* line, CharacterSet set = CharacterSet::SevenBit) const;
+    // How many bytes of the line the alias word takes; 0 when it does not
+    // match.
+    std::size_t MatchLength(const char* line, CharacterSet set) const;
     std::unique_ptr<CSelectable> Clone() const override {
         return std::make_unique<CAlias>(m_name, m_text);
     }

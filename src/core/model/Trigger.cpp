@@ -1,10 +1,10 @@
 #include "model/Trigger.h"
 
+#include "model/WordRules.h"
 #include "persistence/Archive.h"
 #include "persistence/File.h"
 #include "base/UserInterface.h"
 
-#include <array>
 #include <cstdlib>
 
 const ClassRecord CTrigger::classCTrigger = {
@@ -17,59 +17,74 @@ const ClassRecord CTriggerArray::classCTriggerArray = {
 
 namespace {
 
-constexpr std::array<bool, 256> makeDelimiters() {
-    std::array<bool, 256> d{};
-    for (unsigned char c : {'?', '!', '`', '\r', '\n', ' ', '\t', '.', ',', ';', ':', '\'', '"'})
-        d[c] = true;
-    return d;
-}
-constexpr std::array<bool, 256> kDelimiters = makeDelimiters();
-
-inline bool isDelim(const char* p) { return kDelimiters[static_cast<unsigned char>(*p)]; }
-
-inline const char* skipDelimiters(const char* p) {
-    while (*p && isDelim(p))
-        ++p;
-    return p;
+inline const char* nextWord(const char* p, CharacterSet set) {
+    return SkipDelimiters(SkipWord(SkipDelimiters(p, set), set), set);
 }
 
-inline const char* skipWord(const char* p) {
-    while (*p && !isDelim(p))
-        ++p;
-    return p;
-}
-
-inline const char* nextWord(const char* p) { return skipDelimiters(skipWord(skipDelimiters(p))); }
-
-bool wordsEqual(const char* q, const char* p) {
-    q = skipDelimiters(q);
-    p = skipDelimiters(p);
-    while (*q && *p && !isDelim(q) && !isDelim(p)) {
-        if (AsciiUpper(*q) != AsciiUpper(*p))
+// Word equality of the pattern word at q (read in the pattern's set) and the
+// text word at p: both positions first pass their delimiters. Where the word
+// of the text ends is kept for the caller.
+bool wordsEqual(const char* q, const char* p, CharacterSet set, const char*& textWordEnd) {
+    const CharacterSet patternSet = PatternSet(set);
+    q = SkipDelimiters(q, patternSet);
+    p = SkipDelimiters(p, set);
+    for (;;) {
+        const auto x = static_cast<unsigned char>(*q);
+        const auto y = static_cast<unsigned char>(*p);
+        // The end of either text reads as a delimiter.
+        if (IsNarrowByte(x, patternSet) && IsNarrowByte(y, set)) {
+            const bool patternEnds = x == 0 || IsAsciiDelimiter(x);
+            const bool textEnds = y == 0 || IsAsciiDelimiter(y);
+            if (patternEnds || textEnds) {
+                textWordEnd = p;
+                return patternEnds && textEnds;
+            }
+            if (NarrowKey(x) != NarrowKey(y))
+                return false;
+            ++q;
+            ++p;
+            continue;
+        }
+        const WordChar a = x ? ReadWordChar(q, patternSet) : WordChar{0, true, 0};
+        const WordChar b = y ? ReadWordChar(p, set) : WordChar{0, true, 0};
+        if (a.delimiter || b.delimiter) {
+            textWordEnd = p;
+            return a.delimiter && b.delimiter;
+        }
+        if (a.key != b.key)
             return false;
-        ++q;
-        ++p;
+        q += a.length;
+        p += b.length;
     }
-    return (*q == 0 || isDelim(q)) && (*p == 0 || isDelim(p));
+}
+
+bool isBlank(const char* p, CharacterSet set) {
+    if (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+        return true;
+    // Outside the 7-bit set the other spaces too: a no-break space, or the
+    // ideographic space that indents a line of Chinese or Japanese.
+    if (set == CharacterSet::SevenBit || static_cast<unsigned char>(*p) < 0x80)
+        return false;
+    return IsSpaceSeparator(ReadWideWordChar(p, set).key);
 }
 
 } // namespace
 
-bool IsTriggerDelimiter(unsigned char c) { return kDelimiters[c]; }
-
-const char* TriggerFirstStart(const char* text) {
+const char* TriggerFirstStart(const char* text, CharacterSet set) {
     // Line breaks are passed too: an attempt that starts on one fails at
     // once, and moving on from there would pass over the word after it, so a
     // block that begins with the end of the previous line would never match
     // its first word.
-    while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n')
-        ++text;
+    while (isBlank(text, set))
+        text += ReadWordChar(text, set).length;
     return text;
 }
 
-const char* TriggerNextWord(const char* s) { return nextWord(s); }
+const char* TriggerNextWord(const char* s, CharacterSet set) { return nextWord(s, set); }
 
-const char* TriggerMatchAt(const char* pattern, const char* s, TriggerCaptures& captures) {
+const char* TriggerMatchAt(const char* pattern, const char* s, CharacterSet set,
+                           TriggerCaptures& captures) {
+    const CharacterSet patternSet = PatternSet(set);
     const char* p = s;
     const char* q = pattern;
     captures.count = 0;
@@ -80,13 +95,14 @@ const char* TriggerMatchAt(const char* pattern, const char* s, TriggerCaptures& 
             if (captures.count < TriggerCaptures::kSlots)
                 captures.wildcardStarts[captures.count] = p;
             ++captures.count;
-            p = nextWord(p);
-            q = skipDelimiters(q);
+            captures.lastWordEnd = SkipWord(SkipDelimiters(p, set), set);
+            p = SkipDelimiters(captures.lastWordEnd, set);
+            q = SkipDelimiters(q, patternSet);
             if (*q)
-                q = skipDelimiters(skipWord(q));
-        } else if (wordsEqual(q, p)) {
-            q = nextWord(q);
-            p = nextWord(p);
+                q = SkipDelimiters(SkipWord(q, patternSet), patternSet);
+        } else if (wordsEqual(q, p, set, captures.lastWordEnd)) {
+            q = nextWord(q, patternSet);
+            p = SkipDelimiters(captures.lastWordEnd, set);
         } else {
             return nullptr;
         }
@@ -98,23 +114,26 @@ namespace {
 
 // Every word of the text is an attempt position.
 struct EveryWord {
+    CharacterSet set;
     const char* first(const char* s) const { return s; }
-    const char* after(const char* s) const { return nextWord(s); }
+    const char* after(const char* s) const { return nextWord(s, set); }
     const char* from(const char* end) const { return end; }
 };
 
 } // namespace
 
-std::string CTrigger::Fire(const char* text, FireContext& ctx) const {
-    return FireOver(text, EveryWord{}, ctx);
+std::vector<std::string> CTrigger::Fire(const TriggerInput& input, FireContext& ctx) const {
+    const std::string pattern = WordPattern(m_name, input.charset);
+    return FireOver(pattern.c_str(), input, EveryWord{input.charset}, ctx);
 }
 
-bool CTrigger::Answer(const TriggerCaptures& captures, std::string& answer,
-                      FireContext& ctx) const {
+bool CTrigger::Answer(const TriggerCaptures& captures, CharacterSet set,
+                      std::vector<std::string>& answers, FireContext& ctx) const {
     if (ctx.triggerSounds && !m_soundFile.empty() && FileExists(m_soundFile))
         ctx.ui.playSound(m_soundFile);
     if (m_response.empty())
         return false;
+    std::string answer;
     const char* r = m_response.c_str();
     while (*r) {
         if (*r != '%') {
@@ -126,16 +145,17 @@ bool CTrigger::Answer(const TriggerCaptures& captures, std::string& answer,
             ctx.ui.message("Invalid paramater (%) specified in trigger :" + m_name);
             return false;
         }
+        // The captured word ends before the first delimiter of the text's
+        // set, so a closing quote or full stop stays out of it.
         const char* w = captures.wildcardStarts[n - 1];
-        const char* wend = w;
-        while (*wend && !isDelim(wend))
-            ++wend;
-        answer.append(w, wend);
+        answer.append(w, SkipWord(w, set));
         // Past the % and exactly one more byte, whatever the number's width.
         ++r;
         if (*r)
             ++r;
     }
+    if (!answer.empty())
+        answers.push_back(std::move(answer));
     return true;
 }
 

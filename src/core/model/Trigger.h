@@ -1,8 +1,10 @@
 #pragma once
 
+#include "base/AppSettings.h"
 #include "model/SelArray.h"
 
 #include <string>
+#include <vector>
 
 class UserInterface;
 
@@ -13,29 +15,43 @@ struct FireContext {
     bool triggerSounds = true;
 };
 
-// Where the wildcards of one match attempt began in the text. Wildcards past
-// the tenth still match but have no slot. (Not named "slots": Qt defines that
-// word as a macro, and the GUI includes this header.)
+// What one firing reads: a zero-terminated trigger text, the character set
+// its words are read in (WordRules.h), and how many bytes at its front
+// earlier trigger texts already held. A match whose last word ends within
+// that front was there to be seen before and has answered then; it is passed
+// over without effect. So a line that arrives in several blocks, and is read
+// again from its start with each, answers each of its matches once.
+struct TriggerInput {
+    const char* text = "";
+    CharacterSet charset = CharacterSet::SevenBit;
+    std::size_t seen = 0;
+};
+
+// Where the wildcards of one match attempt began in the text, and where its
+// last word ended. Wildcards past the tenth still match but have no slot.
+// (Not named "slots": Qt defines that word as a macro, and the GUI includes
+// this header.)
 struct TriggerCaptures {
     static constexpr int kSlots = 10;
     const char* wildcardStarts[kSlots] = {};
     int count = 0;
+    const char* lastWordEnd = nullptr;
 };
 
 // The word steps of matching, shared by a single trigger and the set matcher
-// so that both walk the text in exactly the same way.
+// so that both walk the text in exactly the same way. `set` is the text's
+// character set; a pattern is read as WordPattern gives it for that set.
 //
-// The delimiter set that separates words of patterns and texts.
-bool IsTriggerDelimiter(unsigned char c);
-// The first attempt position: the text after its leading spaces, tabs and
-// line breaks.
-const char* TriggerFirstStart(const char* text);
+// The first attempt position: the text after its leading blanks (spaces,
+// tabs, line breaks; outside the 7-bit set also the other Unicode spaces).
+const char* TriggerFirstStart(const char* text, CharacterSet set);
 // One word on from s (delimiters, word, delimiters): where the next attempt
 // starts after a failed one.
-const char* TriggerNextWord(const char* s);
+const char* TriggerNextWord(const char* s, CharacterSet set);
 // One match attempt of a zero-terminated pattern at s; the position after the
 // matched text, or null when the attempt fails.
-const char* TriggerMatchAt(const char* pattern, const char* s, TriggerCaptures& captures);
+const char* TriggerMatchAt(const char* pattern, const char* s, CharacterSet set,
+                           TriggerCaptures& captures);
 
 // A word pattern with wildcards, the answer sent when it matches, and a sound.
 class CTrigger : public CSelectable {
@@ -48,24 +64,34 @@ public:
         : CSelectable(std::move(pattern)), m_response(std::move(response)),
           m_soundFile(std::move(soundFile)) {}
 
-    // Looks for the pattern at every word of text and returns the answers of
-    // all non-overlapping matches joined, or "" when nothing is to be sent.
-    std::string Fire(const char* text, FireContext& ctx) const;
+    // Looks for the pattern at every word of the text. Every match that does
+    // not overlap an earlier one, and was not seen before, plays the sound
+    // and answers with the response expanded for it: one command per match,
+    // in text order (empty expansions are left out). Empty when nothing is
+    // to be sent.
+    std::vector<std::string> Fire(const TriggerInput& input, FireContext& ctx) const;
+    // The same over one whole text, read in the 7-bit set.
+    std::vector<std::string> Fire(const char* text, FireContext& ctx) const {
+        return Fire(TriggerInput{text}, ctx);
+    }
 
-    // The firing loop over the attempt positions that `starts` hands out;
-    // Fire hands out every word, the set matcher only the positions where
-    // the pattern can match at all. `starts` provides:
+    // The firing loop over the attempt positions that `starts` hands out,
+    // with the pattern as WordPattern gives it for the input's set. Fire
+    // hands out every word, the set matcher only the positions where the
+    // pattern can match at all. `starts` provides:
     //   first(s)  the first position to try at or after s (null: none),
     //   after(s)  the next position after a failed attempt at s,
     //   from(e)   the first position at or after the end e of a match.
     // Positions at the text's terminating zero end the loop too.
     template <class Starts>
-    std::string FireOver(const char* text, Starts&& starts, FireContext& ctx) const;
+    std::vector<std::string> FireOver(const char* pattern, const TriggerInput& input,
+                                      Starts&& starts, FireContext& ctx) const;
 
-    // The effects of one match: plays the sound, then appends the expanded
-    // response to answer. False when firing must stop and answer "" (empty
-    // response, invalid parameter).
-    bool Answer(const TriggerCaptures& captures, std::string& answer, FireContext& ctx) const;
+    // The effects of one match: plays the sound, then adds the expanded
+    // response to answers. False when firing must stop and answer nothing
+    // (empty response, invalid parameter).
+    bool Answer(const TriggerCaptures& captures, CharacterSet set,
+                std::vector<std::string>& answers, FireContext& ctx) const;
 
     std::unique_ptr<CSelectable> Clone() const override {
         return std::make_unique<CTrigger>(m_name, m_response, m_soundFile);
@@ -87,25 +113,30 @@ public:
 };
 
 template <class Starts>
-std::string CTrigger::FireOver(const char* text, Starts&& starts, FireContext& ctx) const {
-    // c_str, not empty(): a pattern that begins with a zero byte (only a
-    // damaged file can hold one) is empty to the attempt, which would then
-    // succeed at s without moving on, forever.
-    const char* pattern = m_name.c_str();
+std::vector<std::string> CTrigger::FireOver(const char* pattern, const TriggerInput& input,
+                                            Starts&& starts, FireContext& ctx) const {
+    // A pattern that begins with a zero byte (only a damaged file can hold
+    // one) is empty to the attempt, which would then succeed at s without
+    // moving on, forever.
     if (*pattern == 0)
         return {};
-    std::string answer;
-    const char* s = starts.first(TriggerFirstStart(text));
+    std::vector<std::string> answers;
+    const char* seenEnd = input.text + input.seen;
+    const char* s = starts.first(TriggerFirstStart(input.text, input.charset));
     while (s && *s) {
         TriggerCaptures captures;
-        const char* end = TriggerMatchAt(pattern, s, captures);
+        const char* end = TriggerMatchAt(pattern, s, input.charset, captures);
         if (!end) {
             s = starts.after(s);
             continue;
         }
-        if (!Answer(captures, answer, ctx))
+        // A last word that ends inside the seen front stood there, whole, in
+        // an earlier trigger text, which fired this match then. A word that
+        // ran up to the end of that text may go on now; then it ends later
+        // and the match is a new one.
+        if (captures.lastWordEnd > seenEnd && !Answer(captures, input.charset, answers, ctx))
             return {};
         s = starts.from(end);
     }
-    return answer;
+    return answers;
 }

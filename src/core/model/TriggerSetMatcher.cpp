@@ -1,5 +1,7 @@
 #include "model/TriggerSetMatcher.h"
 
+#include "model/WordRules.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -8,38 +10,41 @@
 
 namespace {
 
-// Byte classes for the word scan: the terminating zero ends both loops.
-enum : std::uint8_t { kWordByte = 0, kDelimiterByte = 1, kEndByte = 2 };
+// Byte classes for the word scan: the terminating zero ends both loops. A
+// byte of 0x80 or above outside the 7-bit set starts a character that the
+// word rules read (it may separate words or belong to one).
+enum : std::uint8_t { kWordByte = 0, kDelimiterByte = 1, kEndByte = 2, kWideByte = 3 };
 
-std::array<std::uint8_t, 256> makeClasses() {
+std::array<std::uint8_t, 256> makeClasses(bool sevenBit) {
     std::array<std::uint8_t, 256> classes{};
-    for (int c = 1; c < 256; ++c)
-        classes[c] = IsTriggerDelimiter(static_cast<unsigned char>(c)) ? kDelimiterByte : kWordByte;
+    for (int c = 1; c < 256; ++c) {
+        if (c >= 0x80 && !sevenBit)
+            classes[c] = kWideByte;
+        else
+            classes[c] = IsAsciiDelimiter(static_cast<unsigned char>(c)) ? kDelimiterByte : kWordByte;
+    }
     classes[0] = kEndByte;
     return classes;
 }
-const std::array<std::uint8_t, 256> kClasses = makeClasses();
+const std::array<std::uint8_t, 256> kSevenBitClasses = makeClasses(true);
+const std::array<std::uint8_t, 256> kWideClasses = makeClasses(false);
 
-inline std::uint8_t classOf(const char* p) {
-    return kClasses[static_cast<unsigned char>(*p)];
-}
+inline unsigned char byteAt(const char* p) { return static_cast<unsigned char>(*p); }
 
 constexpr std::uint64_t kHashBasis = 14695981039346656037ull;
 constexpr std::uint64_t kHashPrime = 1099511628211ull;
 
-inline std::uint64_t hashStep(std::uint64_t h, char c) {
-    return (h ^ static_cast<unsigned char>(AsciiUpper(c))) * kHashPrime;
-}
+inline std::uint64_t hashStep(std::uint64_t h, char32_t key) { return (h ^ key) * kHashPrime; }
 
-std::uint64_t hashWord(std::string_view word) {
+std::uint64_t hashKeys(std::u32string_view keys) {
     std::uint64_t h = kHashBasis;
-    for (char c : word)
-        h = hashStep(h, c);
+    for (char32_t k : keys)
+        h = hashStep(h, k);
     return h;
 }
 
 // One word of a pattern as the attempt walks it: a wildcard, or a literal
-// compared without case. Only a pattern made of delimiters alone yields an
+// compared by its keys. Only a pattern made of delimiters alone yields an
 // empty literal (it compares equal to the end of a text).
 struct PatternWord {
     bool wildcard;
@@ -50,34 +55,34 @@ struct PatternWord {
 // stands on starts a wildcard (letters joined to it belong to it); anything
 // else is the literal word after the delimiters there. Only the first word
 // can be preceded by delimiters, so " *x" is the literal "*x".
-std::vector<PatternWord> splitPattern(const char* q) {
-    auto skip = [](const char* p, std::uint8_t cls) {
-        while (classOf(p) == cls)
-            ++p;
-        return p;
-    };
+std::vector<PatternWord> splitPattern(const char* q, CharacterSet set) {
     std::vector<PatternWord> words;
     while (*q) {
         if (*q == '*') {
-            const char* end = skip(q, kWordByte);
+            const char* end = SkipWord(q, set);
             words.push_back({true, std::string_view(q, static_cast<std::size_t>(end - q))});
-            q = skip(end, kDelimiterByte);
+            q = SkipDelimiters(end, set);
         } else {
-            const char* begin = skip(q, kDelimiterByte);
-            const char* end = skip(begin, kWordByte);
+            const char* begin = SkipDelimiters(q, set);
+            const char* end = SkipWord(begin, set);
             words.push_back(
                 {false, std::string_view(begin, static_cast<std::size_t>(end - begin))});
-            q = skip(end, kDelimiterByte);
+            q = SkipDelimiters(end, set);
         }
     }
     return words;
 }
 
-std::string upper(std::string_view word) {
-    std::string u(word);
-    for (char& c : u)
-        c = AsciiUpper(c);
-    return u;
+// The keys of a pattern word; the word lies within its zero-terminated
+// pattern.
+std::u32string keysOf(std::string_view word, CharacterSet set) {
+    std::u32string keys;
+    for (const char* p = word.data(); p < word.data() + word.size();) {
+        const WordChar c = ReadWordChar(p, set);
+        keys += c.key;
+        p += c.length;
+    }
+    return keys;
 }
 
 // Hands out a trigger's candidate starts (ascending) to CTrigger::FireOver.
@@ -97,34 +102,46 @@ struct CandidateStarts {
     const char* from(const char* matchEnd) { return atOrAfter(matchEnd); }
 };
 
+// Every word of the text is an attempt position (the triggers that have no
+// word to index).
+struct EveryWord {
+    CharacterSet set;
+    const char* first(const char* s) const { return s; }
+    const char* after(const char* s) const { return TriggerNextWord(s, set); }
+    const char* from(const char* matchEnd) const { return matchEnd; }
+};
+
 } // namespace
 
-void TriggerSetMatcher::Rebuild(const CTriggerArray& set) {
+void TriggerSetMatcher::Rebuild(const CTriggerArray& set, CharacterSet charset) {
     m_rules.clear();
     m_fullScan.clear();
     m_slots.clear();
     m_words.clear();
     m_hits.clear();
     m_minWord = m_maxWord = 0;
+    m_charset = charset;
+    const CharacterSet patternSet = PatternSet(charset);
 
     const int count = set.GetCount();
     m_rules.resize(static_cast<std::size_t>(count));
     std::vector<std::vector<PatternWord>> split(static_cast<std::size_t>(count));
     // How many patterns use each literal word: a word many patterns share is
     // likely common in texts too, so it makes a poor anchor.
-    std::unordered_map<std::string, int> uses;
+    std::unordered_map<std::u32string, int> uses;
     for (int i = 0; i < count; ++i) {
         Rule& rule = m_rules[static_cast<std::size_t>(i)];
         rule.item = set.m_items[static_cast<std::size_t>(i)];
         rule.trigger = dynamic_cast<const CTrigger*>(rule.item.get());
         if (!rule.trigger)
             continue;
-        rule.pattern = rule.trigger->m_name;
+        rule.name = rule.trigger->m_name;
+        rule.pattern = WordPattern(rule.name, charset);
         const char* pattern = rule.pattern.c_str();
         if (*pattern == 0)
             continue; // never fires
         auto& words = split[static_cast<std::size_t>(i)];
-        words = splitPattern(pattern);
+        words = splitPattern(pattern, patternSet);
         // A pattern of delimiters alone has only an empty literal, which
         // matches nothing but the end of a text: no word to index.
         bool indexable = false;
@@ -138,29 +155,29 @@ void TriggerSetMatcher::Rebuild(const CTriggerArray& set) {
         }
         for (const PatternWord& w : words)
             if (!w.wildcard)
-                ++uses[upper(w.word)];
+                ++uses[keysOf(w.word, patternSet)];
     }
 
     // Group the anchors by word, keeping set order within a word.
-    std::unordered_map<std::string, std::vector<Hit>> byWord;
-    std::vector<std::string> order; // first-seen order keeps the build deterministic
+    std::unordered_map<std::u32string, std::vector<Hit>> byWord;
+    std::vector<std::u32string> order; // first-seen order keeps the build deterministic
     for (int i = 0; i < count; ++i) {
         if (m_rules[static_cast<std::size_t>(i)].kind != Kind::Indexed)
             continue;
         const auto& words = split[static_cast<std::size_t>(i)];
         int best = -1;
         int bestUses = 0;
-        std::string bestWord;
+        std::u32string bestWord;
         for (int k = 0; k < static_cast<int>(words.size()); ++k) {
             const PatternWord& w = words[static_cast<std::size_t>(k)];
             if (w.wildcard)
                 continue;
-            std::string u = upper(w.word);
-            int n = uses[u];
-            if (best < 0 || n < bestUses || (n == bestUses && u.size() > bestWord.size())) {
+            std::u32string keys = keysOf(w.word, patternSet);
+            int n = uses[keys];
+            if (best < 0 || n < bestUses || (n == bestUses && keys.size() > bestWord.size())) {
                 best = k;
                 bestUses = n;
-                bestWord = std::move(u);
+                bestWord = std::move(keys);
             }
         }
         auto [it, inserted] = byWord.try_emplace(bestWord);
@@ -176,10 +193,10 @@ void TriggerSetMatcher::Rebuild(const CTriggerArray& set) {
         capacity *= 2;
     m_slots.assign(capacity, Slot{});
     m_minWord = SIZE_MAX;
-    for (const std::string& word : order) {
+    for (const std::u32string& word : order) {
         const auto& hits = byWord[word];
         Slot slot;
-        slot.hash = hashWord(word);
+        slot.hash = hashKeys(word);
         slot.wordBegin = static_cast<std::uint32_t>(m_words.size());
         slot.wordLength = static_cast<std::uint32_t>(word.size());
         slot.hitBegin = static_cast<std::uint32_t>(m_hits.size());
@@ -195,19 +212,20 @@ void TriggerSetMatcher::Rebuild(const CTriggerArray& set) {
     }
 }
 
-bool TriggerSetMatcher::IsCurrent(const CTriggerArray& set) const {
-    if (set.GetCount() != static_cast<int>(m_rules.size()))
+bool TriggerSetMatcher::IsCurrent(const CTriggerArray& set, CharacterSet charset) const {
+    if (charset != m_charset || set.GetCount() != static_cast<int>(m_rules.size()))
         return false;
     for (std::size_t i = 0; i < m_rules.size(); ++i) {
         const Rule& rule = m_rules[i];
         if (set.m_items[i].get() != rule.item.get())
             return false;
-        if (rule.trigger && rule.trigger->m_name != rule.pattern)
+        if (rule.trigger && rule.trigger->m_name != rule.name)
             return false;
     }
     return true;
 }
 
+// `length` counts the characters of the text's word, each a key to compare.
 const TriggerSetMatcher::Slot* TriggerSetMatcher::lookup(std::uint64_t hash, const char* word,
                                                          std::size_t length) const {
     const std::size_t mask = m_slots.size() - 1;
@@ -217,40 +235,88 @@ const TriggerSetMatcher::Slot* TriggerSetMatcher::lookup(std::uint64_t hash, con
             return nullptr;
         if (slot.hash != hash || slot.wordLength != length)
             continue;
-        const char* anchor = m_words.data() + slot.wordBegin;
+        const char32_t* anchor = m_words.data() + slot.wordBegin;
+        const char* p = word;
         std::size_t k = 0;
-        while (k < length && AsciiUpper(word[k]) == anchor[k])
+        while (k < length) {
+            if (IsNarrowByte(byteAt(p), m_charset)) {
+                if (NarrowKey(byteAt(p)) != anchor[k])
+                    break;
+                ++p;
+            } else {
+                const WordChar c = ReadWideWordChar(p, m_charset);
+                if (c.key != anchor[k])
+                    break;
+                p += c.length;
+            }
             ++k;
+        }
         if (k == length)
             return &slot;
     }
 }
 
-// Attempt positions run: the first start (after leading spaces, tabs and
-// line breaks), then each word after the first. Numbering them 0, 1, 2 … the
-// attempt at i compares the pattern's k-th word with the text's word i + k,
-// because every step of an attempt passes exactly one word. The first start
-// may stand on a delimiter (never a line break); its attempt still compares
-// text word 0, as literal words skip leading delimiters.
+// Attempt positions run: the first start (after leading blanks), then each
+// word after the first. Numbering them 0, 1, 2 … the attempt at i compares
+// the pattern's k-th word with the text's word i + k, because every step of
+// an attempt passes exactly one word. The first start may stand on a
+// delimiter (never a line break); its attempt still compares text word 0, as
+// literal words skip leading delimiters.
+//
+// The scan reads bytes below 0x80 (and every byte in the 7-bit set) from a
+// table; only the other characters go through the word rules.
+template <bool SevenBit>
 void TriggerSetMatcher::collectCandidates(const char* text, Scratch& scratch) const {
     scratch.wordStarts.clear();
     scratch.candidates.clear();
     if (m_slots.empty())
         return;
-    const char* firstStart = TriggerFirstStart(text);
+    const auto& classes = SevenBit ? kSevenBitClasses : kWideClasses;
+    const CharacterSet set = m_charset;
+    const char* firstStart = TriggerFirstStart(text, set);
     const char* p = firstStart;
     for (;;) {
-        while (classOf(p) == kDelimiterByte)
-            ++p;
+        for (;;) {
+            const std::uint8_t cls = classes[byteAt(p)];
+            if (cls == kDelimiterByte) {
+                ++p;
+                continue;
+            }
+            if (!SevenBit && cls == kWideByte) {
+                const WordChar c = ReadWideWordChar(p, set);
+                if (c.delimiter) {
+                    p += c.length;
+                    continue;
+                }
+            }
+            break;
+        }
         if (*p == 0)
             break;
         const char* word = p;
         std::uint64_t h = kHashBasis;
-        while (classOf(p) == kWordByte)
-            h = hashStep(h, *p++);
+        std::size_t length = 0;
+        for (;;) {
+            const std::uint8_t cls = classes[byteAt(p)];
+            if (cls == kWordByte) {
+                h = hashStep(h, NarrowKey(byteAt(p)));
+                ++p;
+                ++length;
+                continue;
+            }
+            if (!SevenBit && cls == kWideByte) {
+                const WordChar c = ReadWideWordChar(p, set);
+                if (!c.delimiter) {
+                    h = hashStep(h, c.key);
+                    p += c.length;
+                    ++length;
+                    continue;
+                }
+            }
+            break;
+        }
         const int j = static_cast<int>(scratch.wordStarts.size());
         scratch.wordStarts.push_back(word);
-        const auto length = static_cast<std::size_t>(p - word);
         if (length < m_minWord || length > m_maxWord)
             continue;
         const Slot* slot = lookup(h, word, length);
@@ -269,7 +335,8 @@ void TriggerSetMatcher::collectCandidates(const char* text, Scratch& scratch) co
     std::sort(scratch.candidates.begin(), scratch.candidates.end());
 }
 
-std::vector<TriggerSetMatcher::Fired> TriggerSetMatcher::Fire(const char* text, FireContext& ctx) {
+std::vector<TriggerSetMatcher::Fired> TriggerSetMatcher::Fire(const TriggerInput& input,
+                                                              FireContext& ctx) {
     // A message box run from inside this call may feed more text in; that
     // nested call gets scratch space of its own.
     Scratch nested;
@@ -281,7 +348,12 @@ std::vector<TriggerSetMatcher::Fired> TriggerSetMatcher::Fire(const char* text, 
     } guard{m_busy, m_busy};
     m_busy = true;
 
-    collectCandidates(text, scratch);
+    TriggerInput in = input;
+    in.charset = m_charset;
+    if (m_charset == CharacterSet::SevenBit)
+        collectCandidates<true>(in.text, scratch);
+    else
+        collectCandidates<false>(in.text, scratch);
 
     // Candidates are grouped by trigger in set order; merge them with the
     // full-scan triggers so that every effect comes out in set order.
@@ -294,21 +366,23 @@ std::vector<TriggerSetMatcher::Fired> TriggerSetMatcher::Fire(const char* text, 
         const int nextScan = scan != m_fullScan.end() ? *scan : INT32_MAX;
         if (nextIndexed == INT32_MAX && nextScan == INT32_MAX)
             break;
-        std::string answer;
+        std::vector<std::string> answers;
         int index;
         if (nextScan < nextIndexed) {
             index = nextScan;
             ++scan;
-            answer = m_rules[static_cast<std::size_t>(index)].trigger->Fire(text, ctx);
+            const Rule& rule = m_rules[static_cast<std::size_t>(index)];
+            answers = rule.trigger->FireOver(rule.pattern.c_str(), in, EveryWord{in.charset}, ctx);
         } else {
             index = nextIndexed;
             auto own = candidate;
             while (candidate != candidatesEnd && candidate->trigger == index)
                 ++candidate;
             CandidateStarts<decltype(own)> cursor{own, candidate};
-            answer = m_rules[static_cast<std::size_t>(index)].trigger->FireOver(text, cursor, ctx);
+            const Rule& rule = m_rules[static_cast<std::size_t>(index)];
+            answers = rule.trigger->FireOver(rule.pattern.c_str(), in, cursor, ctx);
         }
-        if (!answer.empty())
+        for (std::string& answer : answers)
             fired.push_back({index, std::move(answer)});
     }
     return fired;

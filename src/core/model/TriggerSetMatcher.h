@@ -10,6 +10,8 @@
 // Fires a whole trigger set over a text with the same outcome as calling
 // CTrigger::Fire of every trigger in set order (same answers, same sounds and
 // messages in the same order), at a cost that hardly grows with the set.
+// The index is built for one character set: its words are split and folded
+// as that set's word rules say (WordRules.h).
 //
 // Each pattern is indexed under one of its literal words together with that
 // word's place in the pattern. The text's words are looked up once each; a hit
@@ -26,6 +28,7 @@
 // alive, so a missed rebuild fires the old set rather than freed memory.
 class TriggerSetMatcher {
 public:
+    // One command to send: the answer of one match.
     struct Fired {
         int index = 0; // position of the trigger in the set
         std::string answer;
@@ -33,26 +36,37 @@ public:
     };
 
     TriggerSetMatcher() = default;
-    explicit TriggerSetMatcher(const CTriggerArray& set) { Rebuild(set); }
+    explicit TriggerSetMatcher(const CTriggerArray& set,
+                               CharacterSet charset = CharacterSet::SevenBit) {
+        Rebuild(set, charset);
+    }
 
-    void Rebuild(const CTriggerArray& set);
-    // True when built from exactly these items with these patterns, in this
-    // order. It visits every trigger: with thousands of triggers that costs
-    // more than firing itself, so owners that can should call Rebuild when
-    // they change the set and not check before every block.
-    bool IsCurrent(const CTriggerArray& set) const;
+    void Rebuild(const CTriggerArray& set, CharacterSet charset = CharacterSet::SevenBit);
+    // True when built for this character set from exactly these items with
+    // these patterns, in this order. It visits every trigger: with thousands
+    // of triggers that costs more than firing itself, so owners that can
+    // should call Rebuild when they change the set and not check before
+    // every block.
+    bool IsCurrent(const CTriggerArray& set,
+                   CharacterSet charset = CharacterSet::SevenBit) const;
 
-    // The non-empty answers, in set order; a trigger not listed answered "".
-    // Safe to call again from inside a user-interface call it makes (a modal
-    // message box may deliver more text).
-    std::vector<Fired> Fire(const char* text, FireContext& ctx);
+    // The answers, in set order and within a trigger in text order; a
+    // trigger not listed answered nothing. The input is read in the set the
+    // index was built for, whatever it says. Safe to call again from inside
+    // a user-interface call it makes (a modal message box may deliver more
+    // text).
+    std::vector<Fired> Fire(const TriggerInput& input, FireContext& ctx);
+    std::vector<Fired> Fire(const char* text, FireContext& ctx) {
+        return Fire(TriggerInput{text, m_charset}, ctx);
+    }
 
 private:
     enum class Kind : std::uint8_t { Never, Indexed, FullScan };
     struct Rule {
         std::shared_ptr<CSelectable> item;
         const CTrigger* trigger = nullptr;
-        std::string pattern; // as built, for IsCurrent
+        std::string name;    // as built, for IsCurrent
+        std::string pattern; // as the word rules read it (WordPattern)
         Kind kind = Kind::Never;
     };
     // A trigger whose anchor word sits `offset` words into its pattern.
@@ -60,10 +74,11 @@ private:
         int trigger;
         int offset;
     };
-    // Open-addressing slot for one upper-cased anchor word.
+    // Open-addressing slot for one anchor word, kept as the keys of its
+    // characters (WordChar::key).
     struct Slot {
         std::uint64_t hash = 0;
-        std::uint32_t wordBegin = 0, wordLength = 0; // wordLength 0: free slot
+        std::uint32_t wordBegin = 0, wordLength = 0; // in keys; wordLength 0: free slot
         std::uint32_t hitBegin = 0, hitEnd = 0;
     };
     struct Candidate {
@@ -79,14 +94,16 @@ private:
     };
 
     const Slot* lookup(std::uint64_t hash, const char* word, std::size_t length) const;
+    template <bool SevenBit>
     void collectCandidates(const char* text, Scratch& scratch) const;
 
     std::vector<Rule> m_rules;
     std::vector<int> m_fullScan; // indices of FullScan rules, ascending
     std::vector<Slot> m_slots;   // size a power of two, or empty
-    std::string m_words;         // the anchor words, upper-cased, end to end
+    std::u32string m_words;      // the anchor words' keys, end to end
     std::vector<Hit> m_hits;
     std::size_t m_minWord = 0, m_maxWord = 0;
+    CharacterSet m_charset = CharacterSet::SevenBit;
     Scratch m_scratch;
     bool m_busy = false;
 };

@@ -271,6 +271,7 @@ void CMudView::ConnectTo(CWorld* world, bool secure) {
     m_failedAttempts = 0;
     setInputHidden(false);
     m_freshLine = false;
+    m_incoming->EndLine();
     OnCharacterSetChanged();
     m_charset.Restart();
     applySecurity();
@@ -391,6 +392,7 @@ void CMudView::abandonAttempt() {
 void CMudView::onSocketClosed(int) {
     setInputHidden(false);
     m_freshLine = false;
+    m_incoming->EndLine();
     if (!m_attemptOnly) {
         if (m_host.settings().m_localEcho == 0)
             m_text->EndLine();
@@ -416,8 +418,11 @@ void CMudView::OnDisconnect() {
 }
 
 void CMudView::onSocketData(std::string block) {
-    if (m_freshLine)
+    if (m_freshLine) {
+        // The prompt's line is over for the triggers too.
+        m_incoming->EndLine();
         m_text->EndLine();
+    }
     m_freshLine = false;
     FireContext context{m_host.ui(), m_host.settings().m_triggerSounds != 0};
     std::vector<std::string> answers;
@@ -510,6 +515,7 @@ void CMudView::OnSendCommand(const QString& command) {
         context.localEcho = echo;
         context.connected = connected;
     }
+    context.charset = m_charset.Mode();
     // 7-bit sends what earlier versions sent; the other sets run the
     // command as UTF-8 and send it in the connection's character set, echo
     // included, so that the echo reads as what went out.

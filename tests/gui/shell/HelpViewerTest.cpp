@@ -95,7 +95,7 @@ void HelpViewerTest::opensEachTopicAtItsPage_data() {
                                 << "Text to output upon connect";
     QTest::newRow("triggers") << 5 << "triggers"
                               << "Triggers"
-                              << "%1";
+                              << "You say, \u201ctt-ping\u201d";
     QTest::newRow("aliases") << 9 << "aliases"
                              << "Aliases"
                              << "Alias Translation";
