@@ -25,6 +25,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+import scripted  # noqa: E402
+
 PHRASE = "h\u00e9llo w\u00f6rld \u2014 \u041f\u0440\u0438\u0432\u0435\u0442 \u2713 \u4f60\u597d"
 TIMEOUT = 30
 
@@ -35,17 +38,9 @@ def as_bytes_json(text):
 
 
 def world_list(port):
-    return {
-        "worlds": [{"name": "Relay", "host": "127.0.0.1", "port": port,
-                    "connectText": as_bytes_json("say " + PHRASE)}],
-        "triggerSets": [{"name": "Default",
-                         "items": [{"pattern": "relay zzqx *",
-                                    "response": as_bytes_json("say " + PHRASE + " %1")}]}],
-        "macroSets": [{"name": "Default",
-                       "items": [{"key": f"F{i}", "text": ""} for i in range(1, 11)]}],
-        "aliasSets": [{"name": "Default", "items": []}],
-        "speedWalkSets": [{"name": "Default", "items": []}],
-    }
+    return scripted.world_list(
+        [scripted.local_world("Relay", port, connectText=as_bytes_json("say " + PHRASE))],
+        [("relay zzqx *", as_bytes_json("say " + PHRASE + " %1"))])
 
 
 def read_line(conn, buffer):

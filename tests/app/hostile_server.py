@@ -30,6 +30,9 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+import scripted  # noqa: E402
+
 IAC, DONT, DO, WONT, WILL, SB, SE, GA = 255, 254, 253, 252, 251, 250, 240, 249
 
 CUT_SEQUENCES = [
@@ -111,15 +114,8 @@ def vm_hwm_mb(pid):
 
 
 def world_list(port):
-    return {
-        "worlds": [{"name": "Hostile", "host": "127.0.0.1", "port": port}],
-        "triggerSets": [{"name": "Default",
-                         "items": [{"pattern": "probe zzqx *", "response": "alive %1"}]}],
-        "macroSets": [{"name": "Default",
-                       "items": [{"key": f"F{i}", "text": ""} for i in range(1, 11)]}],
-        "aliasSets": [{"name": "Default", "items": []}],
-        "speedWalkSets": [{"name": "Default", "items": []}],
-    }
+    return scripted.world_list([scripted.local_world("Hostile", port)],
+                               [("probe zzqx *", "alive %1")])
 
 
 class Session:

@@ -28,19 +28,15 @@ import tempfile
 import time
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+import scripted  # noqa: E402
+
 IAC, DO, WILL, SB, SE = 255, 253, 251, 250, 240
 TTYPE, MCCP2 = 24, 86
 
 
 def world_list(port):
-    return {
-        "worlds": [{"name": "Flood", "host": "127.0.0.1", "port": port}],
-        "triggerSets": [{"name": "Default", "items": []}],
-        "macroSets": [{"name": "Default",
-                       "items": [{"key": f"F{i}", "text": ""} for i in range(1, 11)]}],
-        "aliasSets": [{"name": "Default", "items": []}],
-        "speedWalkSets": [{"name": "Default", "items": []}],
-    }
+    return scripted.world_list([scripted.local_world("Flood", port)])
 
 
 def vm_kb(pid, field):

@@ -40,7 +40,6 @@ import signal
 import socket
 import subprocess
 import tempfile
-import threading
 import time
 
 import pyatspi
@@ -48,6 +47,8 @@ from gi.repository import GLib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
 from a11y_desktop import Desktop, DesktopError  # noqa: E402
+import scripted  # noqa: E402
+from scripted import CollectingServer  # noqa: E402
 
 WORLD = "Testworld"
 
@@ -57,16 +58,8 @@ class Failure(Exception):
 
 
 def world_list(port):
-    return {
-        "worlds": [{"name": WORLD, "host": "127.0.0.1", "port": port}],
-        "triggerSets": [{"name": "Default",
-                         "items": [{"pattern": "ping *", "response": "pong %1"}]}],
-        "macroSets": [{"name": "Default",
-                       "items": [{"key": f"F{i}", "text": "look" if i == 1 else ""}
-                                 for i in range(1, 11)]}],
-        "aliasSets": [{"name": "Default", "items": []}],
-        "speedWalkSets": [{"name": "Default", "items": []}],
-    }
+    return scripted.world_list([scripted.local_world(WORLD, port)], [("ping *", "pong %1")],
+                               macros={"F1": "look"})
 
 
 def wait_for(what, test, timeout, step=0.05):
@@ -89,48 +82,6 @@ def pump():
     context = GLib.MainContext.default()
     while context.pending():
         context.iteration(False)
-
-
-class Server:
-    """One client at a time; collects what it sends."""
-
-    def __init__(self):
-        self.srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.srv.bind(("127.0.0.1", 0))
-        self.srv.listen(1)
-        self.port = self.srv.getsockname()[1]
-        self.conn = None
-        self.data = b""
-        self.lock = threading.Lock()
-
-    def accept(self, timeout):
-        self.srv.settimeout(timeout)
-        self.conn, _ = self.srv.accept()
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        while True:
-            try:
-                chunk = self.conn.recv(65536)
-            except OSError:
-                return
-            if not chunk:
-                return
-            with self.lock:
-                self.data += chunk
-
-    def received(self):
-        with self.lock:
-            return self.data
-
-    def send(self, text):
-        self.conn.sendall(text.encode("latin-1"))
-
-    def close(self):
-        if self.conn:
-            self.conn.close()
-        self.srv.close()
 
 
 # --- the accessibility tree ---------------------------------------------------
@@ -315,7 +266,7 @@ def main():
     work = tempfile.mkdtemp(prefix="tarn_a11y_")
     os.chmod(work, 0o700)
     desktop = Desktop(work)
-    server = Server()
+    server = CollectingServer()
     process = None
     failures = []
     try:

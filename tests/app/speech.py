@@ -28,11 +28,12 @@ import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
 from a11y_desktop import Desktop, DesktopError  # noqa: E402
+import scripted  # noqa: E402
+from scripted import CollectingServer  # noqa: E402
 
 WORLD = "Testworld"
 
@@ -52,15 +53,7 @@ def wait_for(what, test, timeout, step=0.05):
 
 
 def world_list(port):
-    return {
-        "worlds": [{"name": WORLD, "host": "127.0.0.1", "port": port}],
-        "triggerSets": [{"name": "Default",
-                         "items": [{"pattern": "ping *", "response": "pong %1"}]}],
-        "macroSets": [{"name": "Default",
-                       "items": [{"key": f"F{i}", "text": ""} for i in range(1, 11)]}],
-        "aliasSets": [{"name": "Default", "items": []}],
-        "speedWalkSets": [{"name": "Default", "items": []}],
-    }
+    return scripted.world_list([scripted.local_world(WORLD, port)], [("ping *", "pong %1")])
 
 
 class SpeechServer:
@@ -121,48 +114,6 @@ class SpeechServer:
                 self.process.wait()
 
 
-class Server:
-    """The game: one client; collects what it sends."""
-
-    def __init__(self):
-        self.srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.srv.bind(("127.0.0.1", 0))
-        self.srv.listen(1)
-        self.port = self.srv.getsockname()[1]
-        self.conn = None
-        self.data = b""
-        self.lock = threading.Lock()
-
-    def accept(self, timeout):
-        self.srv.settimeout(timeout)
-        self.conn, _ = self.srv.accept()
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        while True:
-            try:
-                chunk = self.conn.recv(65536)
-            except OSError:
-                return
-            if not chunk:
-                return
-            with self.lock:
-                self.data += chunk
-
-    def received(self):
-        with self.lock:
-            return self.data
-
-    def send(self, text):
-        self.conn.sendall(text.encode("latin-1"))
-
-    def close(self):
-        if self.conn:
-            self.conn.close()
-        self.srv.close()
-
-
 def game_lines(lines):
     """What was spoken of the game: the connection's status lines left out."""
     return [line for line in lines if "%%%" not in line]
@@ -171,7 +122,7 @@ def game_lines(lines):
 class Client:
     def __init__(self, tarn32, tarnctl, work, desktop_env, speech, screen_reader, timeout):
         self.work = work
-        self.server = Server()
+        self.server = CollectingServer()
         subprocess.run([tarnctl, "build", os.path.join(work, "WorldLis.mud")],
                        input=json.dumps(world_list(self.server.port)).encode(), check=True)
         with open(os.path.join(work, "tarn32.INI"), "w") as f:

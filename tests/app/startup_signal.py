@@ -17,6 +17,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+import scripted  # noqa: E402
+
 # Long enough for start-up to reach its message, even under the sanitizers;
 # a signal that comes earlier must end the client just the same.
 SETTLE = 3.0
@@ -27,12 +30,7 @@ PROFILE = "[Sounds]\r\ndirectory={sounds}\r\n[Text]\r\nCharacterSet=3\r\n"
 
 
 def world_list():
-    return {"worlds": [{"name": "Here", "host": "127.0.0.1", "port": 9}],
-            "triggerSets": [{"name": "Default", "items": []}],
-            "macroSets": [{"name": "Default",
-                           "items": [{"key": f"F{i}", "text": ""} for i in range(1, 11)]}],
-            "aliasSets": [{"name": "Default", "items": []}],
-            "speedWalkSets": [{"name": "Default", "items": []}]}
+    return scripted.world_list([scripted.local_world("Here", 9)])
 
 
 def snapshot(folder):

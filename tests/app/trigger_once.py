@@ -31,6 +31,9 @@ import tempfile
 import time
 from collections import Counter
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+import scripted  # noqa: E402
+
 TIMEOUT = 60
 MATCHING_LINES = 2000
 TRIGGERS = 5
@@ -43,16 +46,9 @@ FILLER = [
 
 
 def world_list(port):
-    items = [{"pattern": f"w{i}a w{i}b * w{i}c", "response": "ack %1"} for i in range(TRIGGERS)]
-    items.append({"pattern": "zzqx complete", "response": "quit"})
-    return {
-        "worlds": [{"name": "Once", "host": "127.0.0.1", "port": port}],
-        "triggerSets": [{"name": "Default", "items": items}],
-        "macroSets": [{"name": "Default",
-                       "items": [{"key": f"F{i}", "text": ""} for i in range(1, 11)]}],
-        "aliasSets": [{"name": "Default", "items": []}],
-        "speedWalkSets": [{"name": "Default", "items": []}],
-    }
+    triggers = [(f"w{i}a w{i}b * w{i}c", "ack %1") for i in range(TRIGGERS)]
+    return scripted.world_list([scripted.local_world("Once", port)],
+                               triggers + [("zzqx complete", "quit")])
 
 
 def make_stream(rng, unicode_words):
