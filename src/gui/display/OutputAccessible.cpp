@@ -47,7 +47,10 @@ void InstallOutputAccessible() {
 
 OutputAccessible::OutputAccessible(COutputWnd* window)
     : QAccessibleWidget(window, QAccessible::Terminal) {
-    window->accessibleText();
+    // The mirror starts when a reader first asks for the text (or when text
+    // comes while assistive technology is active), not here: Qt makes this
+    // interface for every window it shows, listened to or not, and a mirror
+    // started for nobody would double the memory of a long scroll-back.
 }
 
 COutputWnd* OutputAccessible::output() const { return static_cast<COutputWnd*>(widget()); }
@@ -55,8 +58,11 @@ COutputWnd* OutputAccessible::output() const { return static_cast<COutputWnd*>(w
 ScrollbackText& OutputAccessible::mirror() const { return output()->accessibleText(); }
 
 void* OutputAccessible::interface_cast(QAccessible::InterfaceType type) {
-    if (type == QAccessible::TextInterface)
+    if (type == QAccessible::TextInterface) {
+        // A reader that takes the text hears what comes after it.
+        mirror();
         return static_cast<QAccessibleTextInterface*>(this);
+    }
     return QAccessibleWidget::interface_cast(type);
 }
 
