@@ -19,9 +19,12 @@
 
 #include <algorithm>
 
-COutputWnd::COutputWnd(const AppSettings& settings, UserInterface& ui, QWidget* parent)
+COutputWnd::COutputWnd(const AppSettings& settings, UserInterface& ui, QWidget* parent,
+                       const COutputWnd* follows)
     : QAbstractScrollArea(parent), m_settings(settings), m_ui(ui),
       m_colours(settings.m_foreground, settings.m_background), m_state(m_colours) {
+    if (follows != nullptr)
+        m_store = &follows->m_buffer;
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
     // Shown while the text is wrapped wider than the window (80 columns in
@@ -400,13 +403,6 @@ void COutputWnd::paintFindMarks(QPainter& p, const QRect& area, int topLine) {
             }
         }
     }
-}
-
-void COutputWnd::FollowStoreOf(const COutputWnd& source) {
-    m_store = &source.m_buffer;
-    m_offset = 0;
-    syncScrollBar();
-    viewport()->update();
 }
 
 void COutputWnd::SetScrollbackLines(int lines) {

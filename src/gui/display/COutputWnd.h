@@ -36,7 +36,11 @@ public:
     static constexpr int kScrollRange = 500;
     static constexpr int kSelectionTimerMs = 30;
 
-    COutputWnd(const AppSettings& settings, UserInterface& ui, QWidget* parent = nullptr);
+    // With `follows`, the window shows that window's store rather than its
+    // own (the newest lines below a split window), and that window tells
+    // it when to repaint.
+    COutputWnd(const AppSettings& settings, UserInterface& ui, QWidget* parent = nullptr,
+               const COutputWnd* follows = nullptr);
 
     // Pauses or resumes reading while the mouse selects; returns the paused
     // state as it was before. Set by the world window.
@@ -62,9 +66,7 @@ public:
     void EndLine() override { m_buffer.EndLine(); }
     const OutputBuffer& buffer() const { return *m_store; }
 
-    // Shows another window's store instead of its own (the newest lines
-    // below a split window); that window tells when to repaint.
-    void FollowStoreOf(const COutputWnd& source);
+    bool IsFollower() const { return m_store != &m_buffer; }
     // The lines kept; the scroll bar gets a position for each.
     void SetScrollbackLines(int lines);
     int ScrollRange() const;

@@ -26,7 +26,10 @@ void Send(QAccessibleEvent& event) {
 }
 
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
-    if (className == QLatin1String("COutputWnd") && object && object->isWidgetType())
+    // Only a window's own output is the terminal a reader reads; the view
+    // of the newest lines below a split window shows the same store again.
+    if (className == QLatin1String("COutputWnd") && object && object->isWidgetType() &&
+        !static_cast<COutputWnd*>(object)->IsFollower())
         return new OutputAccessible(static_cast<COutputWnd*>(object));
     return nullptr;
 }

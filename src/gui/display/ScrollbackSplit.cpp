@@ -21,9 +21,11 @@ ScrollbackSplit::ScrollbackSplit(COutputWnd& output, const AppSettings& settings
     layout->addWidget(m_splitter);
     m_splitter->addWidget(&m_output);
 
-    m_live = new COutputWnd(settings, ui, m_splitter);
+    m_live = new COutputWnd(settings, ui, m_splitter, &m_output);
     m_live->setObjectName(QStringLiteral("liveOutput"));
-    m_live->FollowStoreOf(m_output);
+    // A reader has the window's output (and its review keys) for the text;
+    // this part is named for what it shows.
+    m_live->setAccessibleName(QStringLiteral("Newest lines"));
     // Always the newest lines: nothing to scroll to.
     m_live->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_live->setMinimumHeight(1);
