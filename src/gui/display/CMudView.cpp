@@ -271,6 +271,14 @@ void CMudView::OnScrollbackSettingsChanged() {
 void CMudView::OnFind() {
     m_findBar->Open();
     layOut();
+    // A menu command hands the keyboard back to the command line when it
+    // ends; the find bar takes it after that.
+    QMetaObject::invokeMethod(
+        m_findBar, [bar = m_findBar] {
+            if (bar->isVisible())
+                bar->Open();
+        },
+        Qt::QueuedConnection);
 }
 
 void CMudView::OnSaveScrollback() {
