@@ -31,6 +31,11 @@ player who chose "Always Trust" would; MB/s counts the decrypted text.
 
 usage: bench/loopback_bench.py [--mb 20] [--triggers 0,10,100,1000] [--mccp2] [--tls] [--a11y]
                                [--utf8] [--charset auto|utf-8|windows-1252|7bit]
+                               [--scrollback LINES]
+
+--scrollback keeps that many lines per window (the store is full after the
+first part of the pour). The window is not scrolled back here: the pour with
+the split open is measured by build/bench/scrollback_run.
 
 --a11y runs each case twice on an X server of its own (Xvfb, openbox): once
 plain, once with an accessibility bus, QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 and
@@ -234,11 +239,16 @@ def cpu_seconds(pid):
 
 
 def run_one(k, corpus, expected, tarn32, tarnctl, timeout, mccp2=False, extra_env=None,
-            charset=None, tls=None):
+            charset=None, tls=None, scrollback=None):
     work = tempfile.mkdtemp(prefix="tarn_bench_")
+    profile = ""
     if charset is not None:
+        profile += f"[Text]\nCharacterSet={CHARSETS[charset]}\n"
+    if scrollback is not None:
+        profile += f"[Scrollback]\nLines={scrollback}\n"
+    if profile:
         with open(os.path.join(work, "tarn32.INI"), "w") as f:
-            f.write(f"[Text]\nCharacterSet={CHARSETS[charset]}\n")
+            f.write(profile)
     srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     srv.bind(("127.0.0.1", 0))
@@ -369,6 +379,9 @@ def main():
                     help="UTF-8 mix: a third of the lines non-ASCII, in 256-colour runs")
     ap.add_argument("--charset", choices=sorted(CHARSETS),
                     help="the client's character set (default: the profile's, Automatic)")
+    ap.add_argument("--scrollback", type=int,
+                    help="lines each window keeps (default: the profile's, 500); the pour "
+                         "fills them early in the run")
     args = ap.parse_args()
     tarn32 = os.path.join(args.build, "src/gui/tarn32")
     tarnctl = os.path.join(args.build, "src/tool/tarnctl")
@@ -399,7 +412,7 @@ def main():
         corpus, expected = make_corpus(int(args.mb * 1e6), k, random.Random(k + 1), args.utf8,
                                        args.utf8 and args.charset != "7bit")
         r = run_one(k, corpus, expected, tarn32, tarnctl, args.timeout, args.mccp2,
-                    charset=args.charset, tls=tls)
+                    charset=args.charset, tls=tls, scrollback=args.scrollback)
         acks = f"{r['acks']}/{r['expected_acks']}"
         print(f"{k:>8} {r['mbps']:>9.1f} {r['cpu_mbps']:>9.1f} {r['seconds']:>8.2f} {r['peak_mb']:>8.1f} {acks:>11}"
               f" {r['connect_s'] * 1000:>6.0f}ms" + ("" if r["ok"] else "  (no quit received)"),

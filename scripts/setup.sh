@@ -13,7 +13,7 @@ packages=(
   xdotool imagemagick
   at-spi2-core python3-pyatspi dbus openbox
   desktop-file-utils appstream dpkg-dev file groff-base
-  libutf8proc-dev
+  libutf8proc-dev libpcre2-dev
   libspeechd-dev speech-dispatcher espeak-ng speech-dispatcher-espeak-ng
   fonts-dejavu-core
 )

@@ -96,7 +96,10 @@ TEST_F(AppSettingsTest, NoProfileGivesEveryDefaultAndRecordsTheSoundsFolder) {
                                      "Rate=0\n"
                                      "Volume=100\n"
                                      "WhileInactive=1\n"
-                                     "BackgroundWorlds=0\n");
+                                     "BackgroundWorlds=0\n"
+                                     "[Scrollback]\n"
+                                     "Lines=500\n"
+                                     "Split=1\n");
 }
 
 TEST_F(AppSettingsTest, StoredFontIsReadWithItsLimits) {
@@ -226,6 +229,37 @@ TEST_F(AppSettingsTest, SpeechSettingsSurviveARestartWithinTheirLimits) {
     EXPECT_EQ(edited.m_speechVolume, -100);
     EXPECT_EQ(edited.m_speakInactive, 1);
     EXPECT_EQ(edited.m_speakBackground, 1);
+}
+
+TEST_F(AppSettingsTest, ScrollbackSettingsSurviveARestartWithinTheirLimits) {
+    {
+        MudAppSettings app = Loaded();
+        Profile profile(path());
+        app.settings().m_scrollbackLines = 250000;
+        app.settings().m_splitOnScroll = 0;
+        app.SaveSettings(profile);
+    }
+    const AppSettings again = Loaded().settings();
+    EXPECT_EQ(again.m_scrollbackLines, 250000);
+    EXPECT_EQ(again.m_splitOnScroll, 0);
+
+    struct Case {
+        const char* stored;
+        int lines;
+        int split;
+    } cases[] = {
+        {"[Scrollback]\nLines=5000000\nSplit=3\n", 1000000, 1},
+        {"[Scrollback]\nLines=-4\nSplit=0\n", 100, 0},
+        {"[Scrollback]\nLines=lots\n", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        WriteBytes(path(), c.stored);
+        const AppSettings edited = Loaded().settings();
+        // A number that does not read is 0, held to the fewest lines.
+        EXPECT_EQ(edited.m_scrollbackLines, c.lines == 0 ? 100 : c.lines);
+        EXPECT_EQ(edited.m_splitOnScroll, c.split);
+    }
 }
 
 TEST_F(AppSettingsTest, SystemFontSavesOnlyItsHeight) {

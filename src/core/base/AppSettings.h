@@ -77,6 +77,10 @@ struct AppSettings {
     std::int32_t m_speechVolume = 100;
     std::int32_t m_speakInactive = 1;   // 0 or 1
     std::int32_t m_speakBackground = 0; // 0 or 1
+    // Lines kept per world window (500 up to 1 000 000), and whether
+    // scrolling back splits the window so the newest lines stay in sight.
+    std::int32_t m_scrollbackLines = 500;
+    std::int32_t m_splitOnScroll = 1; // 0 or 1
 
     bool operator==(const AppSettings&) const = default;
 };

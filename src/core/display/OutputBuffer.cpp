@@ -36,19 +36,55 @@ struct Reader {
 
 } // namespace
 
-OutputBuffer::OutputBuffer()
-    : m_lines(kMaxLines), m_lineBuffer(std::make_unique<char[]>(kLineBufferSize)) {}
+OutputBuffer::OutputBuffer(int maxLines)
+    : m_maxLines(std::clamp(maxLines, 1, kLongestScrollback)),
+      m_lineBuffer(std::make_unique<char[]>(kLineBufferSize)) {}
 
 std::string_view OutputBuffer::Line(int index) const {
     if (index < 0 || index >= m_count)
         return {};
-    return m_lines[(m_newest - index + kMaxLines) % kMaxLines];
+    return m_lines[Slot(index)];
+}
+
+void OutputBuffer::Unroll(std::size_t size) {
+    if (m_count > 0) {
+        // The oldest line sits just after the newest in a full ring, or at
+        // the slot m_count - 1 before the newest otherwise.
+        const int oldest = Slot(m_count - 1);
+        std::rotate(m_lines.begin(), m_lines.begin() + oldest, m_lines.end());
+    }
+    // Only the m_count lines matter now, in slots 0..m_count-1; a shorter
+    // ring keeps the newest of them.
+    if (size < static_cast<std::size_t>(m_count)) {
+        const std::size_t drop = static_cast<std::size_t>(m_count) - size;
+        std::rotate(m_lines.begin(), m_lines.begin() + static_cast<std::ptrdiff_t>(drop),
+                    m_lines.begin() + m_count);
+        m_count = static_cast<int>(size);
+    }
+    m_lines.resize(size);
+    m_lines.shrink_to_fit();
+    m_newest = m_count - 1;
+}
+
+void OutputBuffer::SetMaxLines(int maxLines) {
+    maxLines = std::clamp(maxLines, 1, kLongestScrollback);
+    if (maxLines == m_maxLines)
+        return;
+    m_maxLines = maxLines;
+    if (m_lines.size() > static_cast<std::size_t>(maxLines))
+        Unroll(static_cast<std::size_t>(maxLines));
 }
 
 void OutputBuffer::PushLine(const char* text, std::size_t length) {
-    m_newest = (m_newest + 1) % kMaxLines;
-    m_lines[m_newest].assign(text, length);
-    if (m_count < kMaxLines)
+    const std::size_t size = m_lines.size();
+    if (static_cast<std::size_t>(m_count) == size && size < static_cast<std::size_t>(m_maxLines)) {
+        // Full but allowed to grow: lay the lines out in order and double.
+        Unroll(std::min<std::size_t>(static_cast<std::size_t>(m_maxLines),
+                                     std::max<std::size_t>(64, size * 2)));
+    }
+    m_newest = (m_newest + 1) % static_cast<int>(m_lines.size());
+    m_lines[static_cast<std::size_t>(m_newest)].assign(text, length);
+    if (m_count < m_maxLines)
         ++m_count;
 }
 
@@ -80,8 +116,8 @@ AddTextResult OutputBuffer::AddText(std::string_view text, const TextSettings& s
     Reader in;
     bool lineCounts = true; // a continued line was counted when it began
     if (!m_newestComplete && m_count > 0) {
-        m_oldPart.swap(m_lines[m_newest]);
-        m_newest = (m_newest - 1 + kMaxLines) % kMaxLines;
+        m_oldPart.swap(m_lines[static_cast<std::size_t>(m_newest)]);
+        m_newest = Slot(1);
         --m_count;
         in.parts[0] = m_oldPart;
         in.parts[1] = text;

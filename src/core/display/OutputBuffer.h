@@ -1,7 +1,8 @@
 #pragma once
 
-// The scroll-back of a world window: the last 500 lines shown, as text with
-// its colour sequences, built from blocks of server text and local output.
+// The scroll-back of a world window: the last lines shown (500 unless the
+// player keeps more), as text with its colour sequences, built from blocks of
+// server text and local output.
 //
 // For the output window (GUI side)
 // --------------------------------
@@ -70,13 +71,21 @@ struct AddTextResult {
 
 class OutputBuffer {
 public:
+    // Lines kept unless the player asks for another length, and the most a
+    // player can ask for.
     static constexpr int kMaxLines = 500;
+    static constexpr int kLongestScrollback = 1000000;
     // A line, colour sequences included, never grows past this buffer (with
     // its terminator); colour sequences that would not fit are dropped.
     static constexpr std::size_t kLineBufferSize = 32767;
     static constexpr int kScrollStep = 5;
 
-    OutputBuffer();
+    explicit OutputBuffer(int maxLines = kMaxLines);
+
+    // The lines kept (clamped to 1..kLongestScrollback). A shorter length
+    // lets the oldest lines go at once.
+    void SetMaxLines(int maxLines);
+    int MaxLines() const { return m_maxLines; }
 
     // Appends a block of text: honours the escape sequences of the shared
     // grammar, line ends (CR LF and LF CR count once, also when split between
@@ -100,11 +109,22 @@ public:
 private:
     void PushLine(const char* text, std::size_t length);
 
+    int Slot(int index) const {
+        const int size = static_cast<int>(m_lines.size());
+        return (m_newest - index + size) % size;
+    }
+    // Lays the ring out oldest first from slot 0 and resizes it.
+    void Unroll(std::size_t size);
+
     // The store is a ring: m_newest is the slot of line 0 and the slots
     // before it (wrapping around) hold the older lines. Slots keep their
-    // capacity, so a full store stores new lines without allocating.
+    // capacity, so a full store stores new lines without allocating. The
+    // ring grows (doubling) as lines come, up to the length kept, so a long
+    // scroll-back costs memory only once it has been filled, and trimming
+    // at the limit reuses the oldest slot: nothing moves.
     std::vector<std::string> m_lines;
-    int m_newest = kMaxLines - 1;
+    int m_maxLines = kMaxLines;
+    int m_newest = -1;
     int m_count = 0;
     bool m_newestComplete = true;
     // The partner of a lone CR or LF that ended the last block: when the next

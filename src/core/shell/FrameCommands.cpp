@@ -55,6 +55,13 @@ constexpr std::array kCommands = {
                 "Show what the active world's server says about itself, and how the link is "
                 "secured",
                 "", ""},
+    CommandInfo{C::Find, "Find text in the active window's scroll-back", "", ""},
+    CommandInfo{C::SaveScrollback,
+                "Save the active window's scroll-back as plain text or as HTML with its colours",
+                "", ""},
+    CommandInfo{C::Scrollback,
+                "Set how many lines each window keeps, and whether scrolling back splits it", "",
+                ""},
     CommandInfo{C::Contents, "Open Winhelp, and display the contents of the TARN help file.", "",
                 ""},
     CommandInfo{C::About, "Display program information, version number and copyright", "About TARN",
@@ -100,6 +107,7 @@ constexpr std::array kFile = {
     kSep,
     MenuItem{C::Logging, "&Logging"},
     MenuItem{C::PasteFile, "Paste &File..."},
+    MenuItem{C::SaveScrollback, "Save Scroll-&back..."},
     kSep,
     MenuItem{C::Connect, "&Connect..."},
     MenuItem{C::Disconnect, "&Disconnect"},
@@ -109,7 +117,8 @@ constexpr std::array kFile = {
 constexpr std::array kEdit = {
     MenuItem{C::Aliases, "&Aliases..."},   MenuItem{C::Macros, "&Macros..."},
     MenuItem{C::Triggers, "&Triggers..."}, kSep,
-    MenuItem{C::WorldList, "&Worlds..."},
+    MenuItem{C::WorldList, "&Worlds..."}, kSep,
+    MenuItem{C::Find, "&Find..."},
 };
 constexpr std::array kView = {
     MenuItem{C::WorldWindow, "&Connected World Window"},
@@ -125,6 +134,7 @@ constexpr std::array kOptions = {
     MenuItem{C::Font, "&Font..."},
     MenuItem{C::ScreenWrap, "Screen &Wrap..."},
     MenuItem{C::SoundSettings, "&Sound settings..."},
+    MenuItem{C::Scrollback, "Scroll-&back..."},
     kSep,
     MenuItem{C::CommandStacking, "&Command Stacking"},
     MenuItem{C::LocalEcho, "Local &Echo"},
@@ -211,6 +221,8 @@ CommandState StateOf(Command id, const FrameState& s) {
     // The world window, its document, or the window list handle these;
     // without an active world window nobody does.
     case C::PasteFile:
+    case C::Find:
+    case C::SaveScrollback:
     case C::ServerInfo:
     case C::ImportPack:
     case C::ExportPack:

@@ -76,6 +76,9 @@ std::optional<CFileException> MudAppSettings::LoadSettings(Profile& profile) {
     m_settings.m_showTelnet = profile.GetProfileInt("Telnet", "ShowNegotiation", 0);
     m_settings.m_screenReader = profile.GetProfileInt("Accessibility", "ScreenReader", 0);
     m_settings.m_speechRate = std::clamp(profile.GetProfileInt("Speech", "Rate", 0), -100, 100);
+    m_settings.m_scrollbackLines = std::clamp(profile.GetProfileInt("Scrollback", "Lines", 500),
+                                              100, 1000000);
+    m_settings.m_splitOnScroll = profile.GetProfileInt("Scrollback", "Split", 1) != 0 ? 1 : 0;
     m_settings.m_speechVolume =
         std::clamp(profile.GetProfileInt("Speech", "Volume", 100), -100, 100);
     m_settings.m_speakInactive = profile.GetProfileInt("Speech", "WhileInactive", 1) != 0 ? 1 : 0;
@@ -135,5 +138,7 @@ void MudAppSettings::SaveSettings(Profile& profile) {
     profile.WriteProfileInt("Speech", "Volume", m_settings.m_speechVolume);
     profile.WriteProfileInt("Speech", "WhileInactive", m_settings.m_speakInactive);
     profile.WriteProfileInt("Speech", "BackgroundWorlds", m_settings.m_speakBackground);
+    profile.WriteProfileInt("Scrollback", "Lines", m_settings.m_scrollbackLines);
+    profile.WriteProfileInt("Scrollback", "Split", m_settings.m_splitOnScroll);
     profile.Save();
 }

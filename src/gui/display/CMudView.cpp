@@ -11,6 +11,8 @@
 #include "display/COutputWnd.h"
 #include "display/CStatusLineWnd.h"
 #include "display/DisplayFont.h"
+#include "display/FindBar.h"
+#include "display/ScrollbackSplit.h"
 #include "display/OutputCaret.h"
 #include "display/WorldReader.h"
 #include "display/WorldHost.h"
@@ -18,16 +20,33 @@
 #include "persistence/MudDoc.h"
 #include "base/AppSettings.h"
 #include "shell/QtUserInterface.h"
+#include "shell/SpeechService.h"
 #include "shell/WindowTitle.h"
 
 #include <QApplication>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QKeyEvent>
 #include <QResizeEvent>
 
 CMudView::CMudView(WorldHost& host, QWidget* parent) : QWidget(parent), m_host(host) {
     const AppSettings& settings = host.settings();
     m_output = new COutputWnd(settings, host.ui(), this);
+    m_output->SetScrollbackLines(settings.m_scrollbackLines);
+    m_split = new ScrollbackSplit(*m_output, settings, host.ui(), this);
+    m_findBar = new FindBar(*m_output, settings, this);
+    m_findBar->setMarkedViews([this](const ScrollbackFinder* finder, std::optional<FindMatch> current) {
+        m_split->live()->SetFindMarks(finder, current);
+    });
+    m_findBar->setSpeaker([this](const std::string& text) {
+        if (m_host.settings().m_screenReader != 0)
+            if (SpeechService* speech = m_host.speech())
+                speech->Interrupt(text);
+    });
+    connect(m_findBar, &FindBar::closed, this, [this] {
+        layOut();
+        m_input->setFocus(Qt::OtherFocusReason);
+    });
     m_status = new CStatusLineWnd(this);
     m_status->SetColour(settings.m_foreground);
     m_status->SetBackground(settings.m_background);
@@ -57,6 +76,8 @@ CMudView::CMudView(WorldHost& host, QWidget* parent) : QWidget(parent), m_host(h
     applyInputColours();
 
     m_output->setPauseHook([this](bool on) { return SetPause(on); });
+    m_split->live()->setPauseHook([this](bool on) { return SetPause(on); });
+    m_input->installEventFilter(this);
     // Queued: the command runs after the key press that produced it. Whether
     // it was typed hidden is decided when it was typed.
     connect(m_input, &CInputEdit::commandEntered, this, [this](const QString& command) {
@@ -114,6 +135,17 @@ void CMudView::resizeEvent(QResizeEvent* event) {
 bool CMudView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_output->viewport() && event->type() == QEvent::Resize)
         tellWindowSize();
+    if (watched == m_input && event->type() == QEvent::KeyPress && m_split->IsSplit()) {
+        // Escape, Ctrl+End, or End with the caret already at the end of the
+        // line join a split window; otherwise they stay the input line's.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool ctrl = key->modifiers() & Qt::ControlModifier;
+        const bool atEnd = m_input->cursorPosition() == m_input->text().size();
+        if (key->key() == Qt::Key_Escape || (key->key() == Qt::Key_End && (ctrl || atEnd))) {
+            m_split->Join();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -130,7 +162,8 @@ std::pair<int, int> CMudView::windowSize() const {
     // told counts the line it takes.
     const int notice =
         m_status->Notice().isEmpty() || m_status->IsSecure() ? 0 : h + 2 - h / 4;
-    return {columns, std::max(1, (m_output->viewport()->height() + notice) / h)};
+    // Reading back in a split window changes nothing the server sees.
+    return {columns, std::max(1, (m_split->FullViewportHeight() + notice) / h)};
 }
 
 void CMudView::tellWindowSize() {
@@ -155,7 +188,13 @@ void CMudView::layOut() {
     auto place = [](QWidget* w, const LayoutRect& r) {
         w->setGeometry(r.x, r.y, r.width, r.height);
     };
-    place(m_output, l.output);
+    LayoutRect output = l.output;
+    if (m_findBar->isVisible()) {
+        const int bar = std::min(output.height, m_findBar->sizeHint().height());
+        output.height -= bar;
+        place(m_findBar, {output.x, output.y + output.height, output.width, bar});
+    }
+    place(m_split, output);
     place(m_status, l.status);
     place(m_input, l.input);
 }
@@ -163,6 +202,7 @@ void CMudView::layOut() {
 void CMudView::OnFontChanged() {
     const LogFont& font = m_host.settings().m_font;
     m_output->SetFont(font);
+    m_split->live()->SetFont(font);
     layOut();
     m_input->SetFont(font);
     m_status->SetFont(font);
@@ -172,6 +212,7 @@ void CMudView::OnFontChanged() {
 void CMudView::OnColorsChanged() {
     applyInputColours();
     m_output->ResetColours();
+    m_split->live()->ResetColours();
     m_status->SetColour(m_host.settings().m_foreground);
     m_status->SetBackground(m_host.settings().m_background);
 }
@@ -220,6 +261,29 @@ void CMudView::OnPasteFile() {
             ShowText(encodeOutgoing(piece));
             m_output->SetLocalEcho(false);
         });
+}
+
+void CMudView::OnScrollbackSettingsChanged() {
+    m_output->SetScrollbackLines(m_host.settings().m_scrollbackLines);
+    m_split->ApplySettings();
+}
+
+void CMudView::OnFind() {
+    m_findBar->Open();
+    layOut();
+    // A menu command hands the keyboard back to the command line when it
+    // ends; the find bar takes it after that.
+    QMetaObject::invokeMethod(
+        m_findBar, [bar = m_findBar] {
+            if (bar->isVisible())
+                bar->Open();
+        },
+        Qt::QueuedConnection);
+}
+
+void CMudView::OnSaveScrollback() {
+    RunSaveScrollback(this, m_output->buffer(), m_host.settings(), m_host.ui(),
+                      fromLatin1(GetWorldTitle()), m_saveChooser);
 }
 
 std::string CMudView::GetWorldTitle() const {
@@ -490,6 +554,7 @@ void CMudView::OnCharacterSetChanged() {
         m_charset.SetMode(mode);
     m_socket->SetCharacterSet(mode);
     m_output->OnCharacterSetChanged();
+    m_split->live()->OnCharacterSetChanged();
 }
 
 QString CMudView::CommandFromBytes(const std::string& bytes) const {

@@ -5,6 +5,7 @@
 #include "connection/TelnetLayer.h"
 #include "connection/TextOutput.h"
 #include "display/CharacterCoding.h"
+#include "display/SaveScrollback.h"
 #include "shell/WorldFileCommands.h"
 
 #include <QPointer>
@@ -18,6 +19,8 @@
 #include <vector>
 
 class CInputEdit;
+class FindBar;
+class ScrollbackSplit;
 class IncomingPipeline;
 class TextOutput;
 class CMudSocket;
@@ -79,6 +82,15 @@ public:
     // Font and colour changes of the application.
     void OnFontChanged();
     void OnColorsChanged();
+    // The scroll-back options changed (lines kept, split on scrolling back).
+    void OnScrollbackSettingsChanged();
+    // Edit -> Find: the find bar opens, or takes the keyboard again.
+    void OnFind();
+    // File -> Save Scroll-back.
+    void OnSaveScrollback();
+    void setScrollbackChooser(ScrollbackFileChooser choose) { m_saveChooser = std::move(choose); }
+    FindBar* findBar() const { return m_findBar; }
+    ScrollbackSplit* split() const { return m_split; }
 
     COutputWnd* output() const { return m_output; }
     CInputEdit* input() const { return m_input; }
@@ -139,6 +151,9 @@ private:
 
     WorldHost& m_host;
     COutputWnd* m_output = nullptr;
+    ScrollbackSplit* m_split = nullptr; // holds m_output, and the newest lines when split
+    FindBar* m_findBar = nullptr;
+    ScrollbackFileChooser m_saveChooser = DesktopScrollbackChooser();
     CStatusLineWnd* m_status = nullptr;
     CInputEdit* m_input = nullptr;
     CMudSocket* m_socket = nullptr;

@@ -4,6 +4,7 @@
 #include "display/DisplayFont.h"
 #include "display/LineRuns.h"
 #include "display/OutputAccessible.h"
+#include "display/ScrollbackFind.h"
 #include "shell/QtUserInterface.h"
 
 #include <QAccessible>
@@ -18,9 +19,12 @@
 
 #include <algorithm>
 
-COutputWnd::COutputWnd(const AppSettings& settings, UserInterface& ui, QWidget* parent)
+COutputWnd::COutputWnd(const AppSettings& settings, UserInterface& ui, QWidget* parent,
+                       const COutputWnd* follows)
     : QAbstractScrollArea(parent), m_settings(settings), m_ui(ui),
       m_colours(settings.m_foreground, settings.m_background), m_state(m_colours) {
+    if (follows != nullptr)
+        m_store = &follows->m_buffer;
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
     // Shown while the text is wrapped wider than the window (80 columns in
@@ -35,7 +39,7 @@ COutputWnd::COutputWnd(const AppSettings& settings, UserInterface& ui, QWidget* 
     m_clock.start();
 
     QScrollBar* bar = verticalScrollBar();
-    bar->setRange(0, kScrollRange);
+    bar->setRange(0, ScrollRange());
     bar->setPageStep(1);
     bar->setSingleStep(1);
     // The bar only reports what the user did; the window decides the offset
@@ -51,7 +55,7 @@ COutputWnd::COutputWnd(const AppSettings& settings, UserInterface& ui, QWidget* 
         case QAbstractSlider::SliderToMaximum: OnVScroll(Bottom); break;
         default: break;
         }
-        bar->setSliderPosition(kScrollRange - m_offset);
+        bar->setSliderPosition(ScrollRange() - m_offset);
     });
     // The wheel over the bar scrolls the text like the wheel over the text.
     bar->installEventFilter(this);
@@ -73,8 +77,12 @@ void COutputWnd::measure() {
     m_font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
     const QFontMetrics fm(m_font);
     m_charWidth = std::max(1, fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXyZ")) / 26);
-    m_lineHeight = std::max(1, fm.height());
     m_ascent = fm.ascent();
+    // Some fonts draw the underscore below their own descent (DejaVu Sans
+    // Mono at small sizes): the row must hold it, or the bottom row cuts it
+    // off and the row below paints over it.
+    const QRect underscore = fm.boundingRect(QLatin1Char('_'));
+    m_lineHeight = std::max({1, fm.height(), m_ascent + underscore.bottom() + 1});
     // Scalable fonts advance by fractions of a pixel; the spacing puts every
     // glyph of a run exactly on its grid cell.
     const qreal advance = QFontMetricsF(m_font).horizontalAdvance(QLatin1Char('M'));
@@ -116,9 +124,9 @@ int COutputWnd::VisibleRows() const { return viewport()->height() / m_lineHeight
 
 void COutputWnd::syncScrollBar() {
     QScrollBar* bar = verticalScrollBar();
-    bar->setRange(0, kScrollRange);
+    bar->setRange(0, ScrollRange());
     const QSignalBlocker block(bar);
-    bar->setValue(kScrollRange - m_offset);
+    bar->setValue(ScrollRange() - m_offset);
 }
 
 void COutputWnd::resizeEvent(QResizeEvent* event) {
@@ -146,7 +154,7 @@ void COutputWnd::AddText(std::string_view text) {
     // to hold what stood before it; so does speech, with the screen reader
     // setting.
     if (!m_text.IsStarted() && (QAccessible::isActive() || m_settings.m_screenReader != 0))
-        m_text.Start(m_buffer, m_settings.m_characterSet);
+        m_text.Start(*m_store, m_settings.m_characterSet);
     ts.charset = m_settings.m_characterSet;
     const AddTextResult r = m_buffer.AddText(text, ts);
     const ScrollbackText::Touched touched = m_text.Added(r);
@@ -157,11 +165,25 @@ void COutputWnd::AddText(std::string_view text) {
     if (r.newLines == 0 && !r.continuedNewest)
         return;
     m_textChanged = true;
+    m_newText = true;
+    if (m_holdPlace && m_offset > 0) {
+        // Read back in a split window: the history stays where the player
+        // is, while the part below shows what comes. Only at the top of a
+        // full store does the picture move, as the oldest lines go.
+        const int max = std::max(1, m_store->LineCount() - VisibleRows());
+        const int held = m_offset + r.newLines;
+        m_offset = std::min(held, max);
+        if (m_offset != held)
+            m_pendingFull = true;
+        m_offsetMoved = true;
+        scheduleFlush();
+        return;
+    }
     // Text pours in far faster than a screen can show it: the moves of all
     // blocks until the next frame add up to one, and only the rows that move
     // uncovered are painted.
     m_pendingLines += r.newLines;
-    m_pendingRows = std::max(m_pendingRows + r.newLines, std::min(r.newLines, m_buffer.LineCount() - 1));
+    m_pendingRows = std::max(m_pendingRows + r.newLines, std::min(r.newLines, m_store->LineCount() - 1));
     scheduleFlush();
 }
 
@@ -177,6 +199,15 @@ void COutputWnd::FlushScreen() {
     m_flushTimer.stop();
     if (m_textChanged)
         announce();
+    if (m_offsetMoved) {
+        m_offsetMoved = false;
+        syncScrollBar();
+    }
+    if (m_newText) {
+        m_newText = false;
+        m_lastFlush.start();
+        emit flushed();
+    }
     if (m_pendingLines == 0 && m_pendingRows < 0 && !m_pendingFull)
         return;
     m_lastFlush.start();
@@ -213,7 +244,7 @@ void COutputWnd::OnVScroll(int code, int thumbPosition) {
     // The user's move goes on top of the picture the store already shows.
     FlushScreen();
     const int rows = VisibleRows();
-    const int max = m_buffer.LineCount() - rows;
+    const int max = m_store->LineCount() - rows;
     if (max < 1)
         return;
     int offset = m_offset;
@@ -223,7 +254,7 @@ void COutputWnd::OnVScroll(int code, int thumbPosition) {
     case PageUp: offset = m_offset + rows; break;
     case PageDown: offset = m_offset - rows; break;
     case ThumbPosition:
-    case ThumbTrack: offset = kScrollRange - thumbPosition; break;
+    case ThumbTrack: offset = ScrollRange() - thumbPosition; break;
     case Top: offset = max; break;
     case Bottom: offset = 0; break;
     default: break;
@@ -234,7 +265,7 @@ void COutputWnd::OnVScroll(int code, int thumbPosition) {
 void COutputWnd::ScrollLines(int lines) {
     FlushScreen();
     const int rows = VisibleRows();
-    const int max = m_buffer.LineCount() - rows;
+    const int max = m_store->LineCount() - rows;
     if (max < 1)
         return;
     moveTo(std::clamp(m_offset + lines, 0, max), rows);
@@ -275,8 +306,11 @@ void COutputWnd::moveTo(int offset, int rows) {
         else
             viewport()->update();
     }
+    const bool changed = offset != m_offset;
     m_offset = offset;
     syncScrollBar();
+    if (changed)
+        emit offsetChanged(m_offset);
 }
 
 void COutputWnd::paintEvent(QPaintEvent* event) {
@@ -289,42 +323,104 @@ void COutputWnd::paintEvent(QPaintEvent* event) {
     p.translate(-TextLeft(), 0);
     const QRect area = event->rect();
     const int rows = VisibleRows();
-    const int topLine = std::min(m_offset + rows + 1, m_buffer.LineCount() - 1);
+    const int topLine = std::min(m_offset + rows + 1, m_store->LineCount() - 1);
+    // Backgrounds first, then the text: a glyph that reaches below its row
+    // (an underscore, a descender, a mark under a letter) must not be
+    // covered by the background of the row below it. Both passes read the
+    // colour sequences from the same colour state, so the state ends as one
+    // pass would leave it.
+    const ColourState before = m_state;
+    for (const bool textPass : {false, true}) {
+        m_textPass = textPass;
+        if (textPass)
+            m_state = before;
+        for (int i = topLine; i >= m_offset; --i) {
+            const int y = rowTop(i);
+            if (y >= area.bottom() + 1 || y + m_lineHeight <= area.top())
+                continue;
+            const CharacterSet charset = m_settings.m_characterSet;
+            LineRuns runs(m_store->Line(i), m_state, m_colours, charset);
+            for (TextRun run; runs.Next(run);) {
+                if (charset != CharacterSet::SevenBit) {
+                    paintUnicodeRun(p, run, i, y);
+                    continue;
+                }
+                // Split the run where the selection starts or ends inside it.
+                std::size_t begin = 0;
+                while (begin < run.text.size()) {
+                    const int col = run.column + static_cast<int>(begin);
+                    const bool selected = m_selection.Contains(col, i);
+                    std::size_t end = begin + 1;
+                    while (end < run.text.size() &&
+                           m_selection.Contains(run.column + static_cast<int>(end), i) == selected)
+                        ++end;
+                    const QColor fg = ColourFromProfile(selected ? run.background : run.foreground);
+                    const QColor bg = ColourFromProfile(selected ? run.foreground : run.background);
+                    const std::string_view part = run.text.substr(begin, end - begin);
+                    const QRect cell(col * m_charWidth, y, static_cast<int>(part.size()) * m_charWidth,
+                                     m_lineHeight);
+                    if (!m_textPass) {
+                        p.fillRect(cell, bg);
+                    } else {
+                        p.setPen(fg);
+                        p.drawText(QPoint(cell.x(), y + m_ascent),
+                                   QString::fromLatin1(part.data(), static_cast<qsizetype>(part.size())));
+                    }
+                    begin = end;
+                }
+            }
+        }
+    }
+    paintFindMarks(p, area, topLine);
+    if (m_overlay)
+        m_overlay(p);
+}
+
+void COutputWnd::SetFindMarks(const ScrollbackFinder* finder, std::optional<FindMatch> current) {
+    m_finder = finder;
+    m_currentMatch = current;
+    viewport()->update();
+}
+
+void COutputWnd::paintFindMarks(QPainter& p, const QRect& area, int topLine) {
+    if (m_finder == nullptr || !m_finder->HasQuery())
+        return;
+    // Drawn over the text, translucent, so the colours of the game stay
+    // readable under every match; the current one also gets a frame.
+    const QColor fill(255, 200, 0, 110);
+    const QColor frame(255, 140, 0);
     for (int i = topLine; i >= m_offset; --i) {
         const int y = rowTop(i);
         if (y >= area.bottom() + 1 || y + m_lineHeight <= area.top())
             continue;
-        const CharacterSet charset = m_settings.m_characterSet;
-        LineRuns runs(m_buffer.Line(i), m_state, m_colours, charset);
-        for (TextRun run; runs.Next(run);) {
-            if (charset != CharacterSet::SevenBit) {
-                paintUnicodeRun(p, run, i, y);
-                continue;
-            }
-            // Split the run where the selection starts or ends inside it.
-            std::size_t begin = 0;
-            while (begin < run.text.size()) {
-                const int col = run.column + static_cast<int>(begin);
-                const bool selected = m_selection.Contains(col, i);
-                std::size_t end = begin + 1;
-                while (end < run.text.size() &&
-                       m_selection.Contains(run.column + static_cast<int>(end), i) == selected)
-                    ++end;
-                const QColor fg = ColourFromProfile(selected ? run.background : run.foreground);
-                const QColor bg = ColourFromProfile(selected ? run.foreground : run.background);
-                const std::string_view part = run.text.substr(begin, end - begin);
-                const QRect cell(col * m_charWidth, y, static_cast<int>(part.size()) * m_charWidth,
-                                 m_lineHeight);
-                p.fillRect(cell, bg);
-                p.setPen(fg);
-                p.drawText(QPoint(cell.x(), y + m_ascent),
-                           QString::fromLatin1(part.data(), static_cast<qsizetype>(part.size())));
-                begin = end;
+        for (const FindMatch& m : m_finder->MatchesInLine(m_store->Line(i), i,
+                                                         m_settings.m_characterSet)) {
+            const QRect cells(m.column * m_charWidth, y, m.columns * m_charWidth, m_lineHeight);
+            p.fillRect(cells, fill);
+            if (m_currentMatch && *m_currentMatch == m) {
+                p.setPen(QPen(frame, 2));
+                p.drawRect(cells.adjusted(1, 1, -1, -1));
             }
         }
     }
-    if (m_overlay)
-        m_overlay(p);
+}
+
+void COutputWnd::SetScrollbackLines(int lines) {
+    FlushScreen();
+    m_buffer.SetMaxLines(lines);
+    const int max = std::max(0, m_store->LineCount() - VisibleRows());
+    if (m_offset > max) {
+        m_offset = max;
+        emit offsetChanged(m_offset);
+    }
+    syncScrollBar();
+    m_textChanged = true;
+    viewport()->update();
+    scheduleFlush();
+}
+
+int COutputWnd::ScrollRange() const {
+    return std::max<int>(kScrollRange, m_store->MaxLines());
 }
 
 namespace {
@@ -388,7 +484,10 @@ void COutputWnd::paintUnicodeRun(QPainter& p, const TextRun& run, int line, int 
         const QColor fg = ColourFromProfile(selected ? run.background : run.foreground);
         const QColor bg = ColourFromProfile(selected ? run.foreground : run.background);
         const QRect cell(column * m_charWidth, y, columns * m_charWidth, m_lineHeight);
-        p.fillRect(cell, bg);
+        if (!m_textPass) {
+            p.fillRect(cell, bg);
+            return;
+        }
         p.setPen(fg);
         p.drawText(QPoint(cell.x(), y + m_ascent), text);
     };
@@ -535,7 +634,7 @@ void COutputWnd::copySelection() {
     // In 7-bit the clipboard carries the bytes as Latin-1, as the store
     // holds them; the other sets copy the text as shown.
     const CharacterSet charset = m_settings.m_characterSet;
-    const std::string text = SelectionText(m_buffer, m_selection, charset);
+    const std::string text = SelectionText(*m_store, m_selection, charset);
     const QString copied = charset == CharacterSet::SevenBit
                                ? fromLatin1(text)
                                : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -551,7 +650,7 @@ bool COutputWnd::followCharset() {
     // when it looks, and nothing already read is read out again.
     if (!m_text.IsStarted() || m_text.Charset() == m_settings.m_characterSet)
         return false;
-    m_text.Start(m_buffer, m_settings.m_characterSet);
+    m_text.Start(*m_store, m_settings.m_characterSet);
     return true;
 }
 
@@ -562,7 +661,7 @@ void COutputWnd::OnCharacterSetChanged() {
 
 ScrollbackText& COutputWnd::accessibleText() {
     if (!m_text.IsStarted())
-        m_text.Start(m_buffer, m_settings.m_characterSet);
+        m_text.Start(*m_store, m_settings.m_characterSet);
     else
         followCharset();
     return m_text;
@@ -572,7 +671,7 @@ void COutputWnd::announce() {
     m_textChanged = false;
     if (!m_text.IsStarted() || followCharset())
         return;
-    const ScrollbackText::Change change = m_text.Sync(m_buffer);
+    const ScrollbackText::Change change = m_text.Sync(*m_store);
     const auto pieces = m_announcer.Frame(m_text, change, m_settings.m_screenReader != 0,
                                           m_clock.elapsed());
     // The mirror runs only once a reader has looked or listens, so the
@@ -595,5 +694,5 @@ void COutputWnd::ScrollToLine(int line) {
     else if (line >= m_offset + rows)
         offset = line - rows + 1;
     if (offset != m_offset)
-        OnVScroll(ThumbPosition, kScrollRange - offset);
+        OnVScroll(ThumbPosition, ScrollRange() - offset);
 }

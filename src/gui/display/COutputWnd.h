@@ -5,6 +5,7 @@
 #include "display/LineAnnouncer.h"
 #include "display/LineRuns.h"
 #include "display/OutputBuffer.h"
+#include "display/ScrollbackFind.h"
 #include "display/ScrollbackText.h"
 #include "display/Selection.h"
 #include "base/AppSettings.h"
@@ -15,13 +16,15 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class QPainter;
 class UserInterface;
 
 // The scroll-back of a world window on screen: paints the stored lines in
 // their colours on a fixed grid, scrolls over the 500 lines with a 0-500
-// scroll bar, and copies what the mouse selects to the clipboard.
+// scroll bar (as many positions as lines kept, when the player keeps more),
+// and copies what the mouse selects to the clipboard.
 class COutputWnd : public QAbstractScrollArea, public OutputSink {
     Q_OBJECT
 public:
@@ -33,7 +36,11 @@ public:
     static constexpr int kScrollRange = 500;
     static constexpr int kSelectionTimerMs = 30;
 
-    COutputWnd(const AppSettings& settings, UserInterface& ui, QWidget* parent = nullptr);
+    // With `follows`, the window shows that window's store rather than its
+    // own (the newest lines below a split window), and that window tells
+    // it when to repaint.
+    COutputWnd(const AppSettings& settings, UserInterface& ui, QWidget* parent = nullptr,
+               const COutputWnd* follows = nullptr);
 
     // Pauses or resumes reading while the mouse selects; returns the paused
     // state as it was before. Set by the world window.
@@ -57,7 +64,21 @@ public:
         return m_buffer.LineCount() > 0 ? std::string(m_buffer.Line(0)) : std::string();
     }
     void EndLine() override { m_buffer.EndLine(); }
-    const OutputBuffer& buffer() const { return m_buffer; }
+    const OutputBuffer& buffer() const { return *m_store; }
+
+    bool IsFollower() const { return m_store != &m_buffer; }
+    // The lines kept; the scroll bar gets a position for each.
+    void SetScrollbackLines(int lines);
+    int ScrollRange() const;
+    // While on, a window scrolled back keeps showing the same lines as new
+    // ones arrive (the newest are in sight elsewhere); off, it keeps its
+    // distance from the newest line and the text moves on.
+    void SetHoldPlace(bool on) { m_holdPlace = on; }
+    // Marks the matches of a find in the rows painted, the current one
+    // framed; nullptr for none. The finder must outlive its use here.
+    void SetFindMarks(const ScrollbackFinder* finder, std::optional<FindMatch> current);
+    // Lines begun since the window was made (see ScrollbackText).
+    std::uint64_t NewestSerial() const { return m_text.NewestSerial(); }
 
     // Text added while this is on is local echo: read aloud only with the
     // screen reader setting.
@@ -97,6 +118,12 @@ public:
     const TextSelection& selection() const { return m_selection; }
     TextPoint PointAt(QPoint pos) const;
 
+signals:
+    // The user (or a find) moved the scroll-back; 0 shows the newest line.
+    void offsetChanged(int offset);
+    // The screen was brought up to date with new text.
+    void flushed();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -121,10 +148,18 @@ private:
     bool followCharset();
     void paintUnicodeRun(QPainter& p, const TextRun& run, int line, int y);
     void moveTo(int offset, int rows);
+    void paintFindMarks(QPainter& p, const QRect& area, int topLine);
 
     const AppSettings& m_settings;
     UserInterface& m_ui;
     OutputBuffer m_buffer;
+    const OutputBuffer* m_store = &m_buffer; // what is shown: this window's or another's
+    bool m_holdPlace = false;
+    bool m_offsetMoved = false;
+    bool m_newText = false; // lines came since the last flush
+    bool m_textPass = false; // painting: false while backgrounds are filled
+    const ScrollbackFinder* m_finder = nullptr;
+    std::optional<FindMatch> m_currentMatch;
     UserColours m_colours;
     ColourState m_state;
     QFont m_font;

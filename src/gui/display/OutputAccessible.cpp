@@ -26,7 +26,10 @@ void Send(QAccessibleEvent& event) {
 }
 
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
-    if (className == QLatin1String("COutputWnd") && object && object->isWidgetType())
+    // Only a window's own output is the terminal a reader reads; the view
+    // of the newest lines below a split window shows the same store again.
+    if (className == QLatin1String("COutputWnd") && object && object->isWidgetType() &&
+        !static_cast<COutputWnd*>(object)->IsFollower())
         return new OutputAccessible(static_cast<COutputWnd*>(object));
     return nullptr;
 }
@@ -47,7 +50,10 @@ void InstallOutputAccessible() {
 
 OutputAccessible::OutputAccessible(COutputWnd* window)
     : QAccessibleWidget(window, QAccessible::Terminal) {
-    window->accessibleText();
+    // The mirror starts when a reader first asks for the text (or when text
+    // comes while assistive technology is active), not here: Qt makes this
+    // interface for every window it shows, listened to or not, and a mirror
+    // started for nobody would double the memory of a long scroll-back.
 }
 
 COutputWnd* OutputAccessible::output() const { return static_cast<COutputWnd*>(widget()); }
@@ -55,8 +61,11 @@ COutputWnd* OutputAccessible::output() const { return static_cast<COutputWnd*>(w
 ScrollbackText& OutputAccessible::mirror() const { return output()->accessibleText(); }
 
 void* OutputAccessible::interface_cast(QAccessible::InterfaceType type) {
-    if (type == QAccessible::TextInterface)
+    if (type == QAccessible::TextInterface) {
+        // A reader that takes the text hears what comes after it.
+        mirror();
         return static_cast<QAccessibleTextInterface*>(this);
+    }
     return QAccessibleWidget::interface_cast(type);
 }
 

@@ -3,6 +3,7 @@
 #include "shell/TarnIcons.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -42,6 +43,9 @@ FrameActions::FrameActions(QWidget* window) : QObject(window), m_window(window) 
         });
         m_actions[id] = a;
     }
+    // Find is reached from anywhere in the main window, as in other programs.
+    action(Command::Find)->setShortcut(QKeySequence::Find);
+    action(Command::Find)->setShortcutContext(Qt::WindowShortcut);
     action(Command::Exit)->setMenuRole(QAction::QuitRole);
     action(Command::About)->setMenuRole(QAction::NoRole);
 }

@@ -11,6 +11,7 @@
 #include "shell/CharacterSetDlg.h"
 #include "shell/FrameActions.h"
 #include "shell/QtUserInterface.h"
+#include "shell/ScrollbackDlg.h"
 #include "shell/ServerInfoDlg.h"
 #include "shell/ShownText.h"
 
@@ -49,6 +50,8 @@ void InstallCommandHandlers(CMainFrame& frame, CMudApp& app) {
     a.setHandler(Command::Pause, onView(&CMudView::OnPause));
     a.setHandler(Command::Logging, onView(&CMudView::OnLogging));
     a.setHandler(Command::PasteFile, onView(&CMudView::OnPasteFile));
+    a.setHandler(Command::SaveScrollback, onView(&CMudView::OnSaveScrollback));
+    a.setHandler(Command::Find, onView(&CMudView::OnFind));
     // The editors of the current world's sets.
     a.setHandler(Command::Triggers, [&frame, &app] {
         CMudView* v = frame.activeView();
@@ -101,6 +104,17 @@ void InstallCommandHandlers(CMainFrame& frame, CMudApp& app) {
     a.setHandler(Command::Color, [&app] { app.OnColor(); });
     a.setHandler(Command::SoundSettings, [&app] { app.OnSoundSettings(); });
     a.setHandler(Command::ScreenWrap, [&app] { app.OnScreenWrap(); });
+    a.setHandler(Command::Scrollback, [&frame, &app] {
+        ScrollbackDlg dlg(&frame);
+        dlg.m_lines = app.settings().m_scrollbackLines;
+        dlg.m_split = app.settings().m_splitOnScroll;
+        if (dlg.exec() != QDialog::Accepted)
+            return;
+        app.settings().m_scrollbackLines = dlg.m_lines;
+        app.settings().m_splitOnScroll = dlg.m_split;
+        for (CMudView* v : frame.worldViews())
+            v->OnScrollbackSettingsChanged();
+    });
     a.setHandler(Command::LocalEcho, [&app] { app.OnLocalEcho(); });
     a.setHandler(Command::CharacterSet, [&frame, &app] {
         CCharacterSetDlg dlg(&frame);

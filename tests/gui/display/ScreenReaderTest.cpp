@@ -155,7 +155,7 @@ private slots:
     void textIsReadInTheSessionCharacterSetAndPlacedByColumns() {
         host->s.m_characterSet = CharacterSet::Automatic;
         view->OnCharacterSetChanged();
-        outputInterface(); // a reader looks
+        outputText(); // a reader looks
         // UTF-8 with a wide pair at its end, then a Windows-1252 byte.
         const QString phrase = QString::fromUtf8(
             "h\xC3\xA9llo w\xC3\xB6rld \xE2\x80\x94 \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 "
@@ -220,7 +220,7 @@ private slots:
     }
 
     void aBurstOfOneFrameIsOneInsertedEvent() {
-        outputInterface(); // a reader looks
+        outputText(); // a reader looks
         std::string burst;
         for (int i = 0; i < 30; ++i)
             out()->AddText("\x1b[32mline " + std::to_string(i) + "\x1b[0m\r\n");
@@ -280,7 +280,7 @@ private slots:
         host->s.m_screenReader = screenReader ? 1 : 0;
         host->doc.FindTriggerSet("Default")->Add(std::make_shared<CTrigger>("ping *", "pong %1"));
         connectView();
-        outputInterface();
+        outputText(); // a reader looks
         out()->FlushScreen();
         events.clear();
 
