@@ -5,6 +5,7 @@
 #include <vector>
 
 class CAliasArray;
+class GameData;
 class CMudDoc;
 class CSpeedWalkArray;
 class CWorld;
@@ -26,6 +27,9 @@ struct CommandContext {
     CommandSettings settings;
     bool localEcho = false;
     bool connected = false;
+    // The game's data, when the world has GMCP or MSDP on: "@{name}" of
+    // the commands is replaced by its value.
+    const GameData* gameData = nullptr;
 };
 
 // What the world window has to carry out for one command, in this order:

@@ -324,6 +324,16 @@ void TelnetLayer::negotiate(unsigned char verb, unsigned char option, TelnetPiec
         return;
     if (side == Side::Him && option == Option::Echo)
         event(piece, on ? TelnetEvent::Kind::HideInput : TelnetEvent::Kind::ShowInput);
+    if (side == Side::Him) {
+        if (TelnetOptionReader* reader = readerFor(option)) {
+            if (on) {
+                for (const std::string& payload : reader->Started())
+                    replySub(piece, option, payload);
+            } else {
+                reader->Stopped();
+            }
+        }
+    }
     if (side == Side::Us && option == Option::Naws && on) {
         m_sentColumns = m_sentRows = -1;
         sendWindowSize(piece);
@@ -401,11 +411,25 @@ void TelnetLayer::subnegotiation(TelnetPiece& piece) {
             // among the negotiation diagnostics.
             if (!r.problem.empty() && m_showNegotiation)
                 event(piece, TelnetEvent::Kind::Status, "%%% " + r.problem + "\n");
+            for (const std::string& reply : r.replies)
+                replySub(piece, m_sbOption, reply);
             if (r.changed)
-                piece.events.push_back({TelnetEvent::Kind::OptionData, {}, m_sbOption});
+                piece.events.push_back({TelnetEvent::Kind::OptionData, r.topic, m_sbOption});
         }
         break;
     }
+}
+
+bool TelnetLayer::SendSubnegotiation(unsigned char option, std::string_view payload) {
+    if (!m_options.Enabled(Side::Him, option))
+        return false;
+    TelnetPiece scratch;
+    replySub(scratch, option, payload);
+    return true;
+}
+
+bool TelnetLayer::OptionOn(unsigned char option) const {
+    return m_options.Enabled(Side::Him, option);
 }
 
 void TelnetLayer::sendWindowSize(TelnetPiece& piece) {

@@ -39,6 +39,8 @@ enum class Command {
     WorldWindow,
     Toolbar,
     StatusBar,
+    GameDataBar,
+    GameData,
     Cascade,
     Tile,
     ArrangeIcons,
@@ -85,6 +87,7 @@ struct FrameState {
     bool worldBarShown = false;
     bool toolbarShown = false;
     bool statusBarShown = false;
+    bool gameDataBarShown = false;
 };
 
 struct CommandState {

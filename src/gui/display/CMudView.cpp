@@ -11,6 +11,8 @@
 #include "display/COutputWnd.h"
 #include "display/CStatusLineWnd.h"
 #include "display/DisplayFont.h"
+#include "display/GameDataBar.h"
+#include "display/SoundSink.h"
 #include "display/OutputCaret.h"
 #include "display/WorldReader.h"
 #include "display/WorldHost.h"
@@ -78,6 +80,7 @@ CMudView::CMudView(WorldHost& host, QWidget* parent) : QWidget(parent), m_host(h
 
     m_reader = new WorldReader(*this, host);
     m_caret = new OutputCaret(*m_output, *m_input);
+    setUpGameData();
 
     setFocusProxy(m_input);
     setFocusPolicy(Qt::StrongFocus);
@@ -155,7 +158,14 @@ void CMudView::layOut() {
     auto place = [](QWidget* w, const LayoutRect& r) {
         w->setGeometry(r.x, r.y, r.width, r.height);
     };
-    place(m_output, l.output);
+    LayoutRect output = l.output;
+    if (m_gameBar->isVisibleTo(this)) {
+        // The bar takes its room from the bottom of the output.
+        const int h = std::min(m_gameBar->sizeHint().height(), output.height);
+        output.height -= h;
+        place(m_gameBar, {output.x, output.y + output.height, output.width, h});
+    }
+    place(m_output, output);
     place(m_status, l.status);
     place(m_input, l.input);
 }
@@ -274,6 +284,7 @@ void CMudView::ConnectTo(CWorld* world, bool secure) {
     OnCharacterSetChanged();
     m_charset.Restart();
     applySecurity();
+    prepareGameData();
     m_socket->Create();
     m_hostText = m_world->m_host;
     m_port = m_world->m_port;
@@ -377,6 +388,7 @@ void CMudView::retryConnect() {
         return;
     // The world's settings may have changed while the attempts ran.
     applySecurity();
+    prepareGameData();
     m_socket->Create();
     m_socket->Connect(m_world->m_host, m_world->m_port);
 }
@@ -397,6 +409,7 @@ void CMudView::onSocketClosed(int) {
         ShowText(StatusLine::Closed());
     }
     showSecureState();
+    endGameData();
     titleChanged();
     m_world.reset();
     markActivity();
@@ -510,6 +523,10 @@ void CMudView::OnSendCommand(const QString& command) {
         context.localEcho = echo;
         context.connected = connected;
     }
+    // "@{name}" is the game's value only where the game sends values:
+    // elsewhere it stays the text the player wrote.
+    if (m_socket->GameDataOn())
+        context.gameData = &m_socket->Data();
     // 7-bit sends what earlier versions sent; the other sets run the
     // command as UTF-8 and send it in the connection's character set, echo
     // included, so that the echo reads as what went out.

@@ -1,0 +1,113 @@
+#include "display/GameDataBar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+
+#include <algorithm>
+
+namespace {
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A progress bar counts in int: games that count past it are scaled.
+int Clamped(long long v) {
+    return static_cast<int>(std::clamp<long long>(v, INT_MIN / 2, INT_MAX / 2));
+}
+
+} // namespace
+
+GameDataBar::GameDataBar(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("GameDataBar"));
+    setAccessibleName(QStringLiteral("Game data"));
+    m_layout = new QHBoxLayout(this);
+    m_layout->setContentsMargins(2, 1, 2, 1);
+    m_layout->setSpacing(6);
+    m_roomLabel = new QLabel(this);
+    m_roomLabel->setObjectName(QStringLiteral("GameDataRoom"));
+    m_roomLabel->setTextFormat(Qt::PlainText);
+    m_roomLabel->setFocusPolicy(Qt::TabFocus);
+    m_layout->addStretch(0);
+    m_layout->addWidget(m_roomLabel, 1);
+    hide();
+}
+
+QColor GameDataBar::ColourFor(long long value, long long max) {
+    if (max <= 0)
+        return QColor(0x80, 0x80, 0x80);
+    if (value * 4 < max)
+        return QColor(0xC0, 0x20, 0x20);
+    if (value * 2 < max)
+        return QColor(0xD0, 0xA0, 0x00);
+    return QColor(0x20, 0xA0, 0x30);
+}
+
+QList<QProgressBar*> GameDataBar::gaugeWidgets() const {
+    QList<QProgressBar*> out;
+    for (QProgressBar* bar : m_bars)
+        out.append(bar);
+    return out;
+}
+
+void GameDataBar::Refresh(const GameData& data) {
+    std::vector<Gauge> gauges = GaugesOf(data);
+    RoomSummary room = RoomOf(data);
+    if (gauges == m_gauges && room == m_room)
+        return;
+    const bool sameKeys =
+        gauges.size() == m_gauges.size() &&
+        std::equal(gauges.begin(), gauges.end(), m_gauges.begin(),
+                   [](const Gauge& a, const Gauge& b) { return a.key == b.key; });
+    m_gauges = std::move(gauges);
+    m_room = std::move(room);
+    if (!sameKeys) {
+        for (QProgressBar* bar : m_bars)
+            delete bar;
+        m_bars.clear();
+        for (std::size_t i = 0; i < m_gauges.size(); ++i) {
+            auto* bar = new QProgressBar(this);
+            bar->setObjectName(QStringLiteral("Gauge_") + FromUtf8(m_gauges[i].key));
+            bar->setTextVisible(true);
+            bar->setMinimumWidth(90);
+            bar->setMaximumWidth(200);
+            bar->setFocusPolicy(Qt::TabFocus);
+            m_layout->insertWidget(static_cast<int>(i), bar);
+            m_bars.push_back(bar);
+        }
+    }
+    rebuild();
+    const bool show = HasContent();
+    if (show != isVisibleTo(parentWidget()))
+        setVisible(show);
+}
+
+void GameDataBar::rebuild() {
+    for (std::size_t i = 0; i < m_gauges.size(); ++i) {
+        const Gauge& g = m_gauges[i];
+        QProgressBar* bar = m_bars[i];
+        const QString label = FromUtf8(g.label);
+        const QString amount = QStringLiteral("%1 of %2").arg(g.value).arg(g.max);
+        bar->setRange(0, Clamped(g.max));
+        bar->setValue(Clamped(std::clamp(g.value, 0LL, g.max)));
+        bar->setFormat(label + QLatin1Char(' ') + amount);
+        // The name says what it is; the value, read on demand, how much.
+        bar->setAccessibleName(label);
+        bar->setAccessibleDescription(label + QLatin1Char(' ') + amount);
+        bar->setToolTip(label + QLatin1Char(' ') + amount);
+        QPalette pal = bar->palette();
+        pal.setColor(QPalette::Highlight, ColourFor(g.value, g.max));
+        bar->setPalette(pal);
+    }
+    QString room = FromUtf8(m_room.name);
+    if (!m_room.exits.empty()) {
+        QStringList exits;
+        for (const std::string& e : m_room.exits)
+            exits << FromUtf8(e);
+        room += (room.isEmpty() ? QString() : QStringLiteral("   ")) + QStringLiteral("Exits: ") +
+                exits.join(QLatin1Char(' '));
+    }
+    m_roomLabel->setText(room);
+    m_roomLabel->setAccessibleName(room.isEmpty() ? QStringLiteral("Room") : room);
+}
