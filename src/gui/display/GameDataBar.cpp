@@ -70,8 +70,7 @@ void GameDataBar::Refresh(const GameData& data) {
             auto* bar = new QProgressBar(this);
             bar->setObjectName(QStringLiteral("Gauge_") + FromUtf8(m_gauges[i].key));
             bar->setTextVisible(true);
-            bar->setMinimumWidth(90);
-            bar->setMaximumWidth(200);
+            bar->setMaximumWidth(260);
             bar->setFocusPolicy(Qt::TabFocus);
             m_layout->insertWidget(static_cast<int>(i), bar);
             m_bars.push_back(bar);
@@ -92,6 +91,11 @@ void GameDataBar::rebuild() {
         bar->setRange(0, Clamped(g.max));
         bar->setValue(Clamped(std::clamp(g.value, 0LL, g.max)));
         bar->setFormat(label + QLatin1Char(' ') + amount);
+        // Wide enough for its text on one line, growing only: a bar that
+        // shrank with each blow would move its neighbours.
+        const int wanted = bar->fontMetrics().horizontalAdvance(bar->format()) + 24;
+        if (bar->minimumWidth() < wanted)
+            bar->setMinimumWidth(wanted);
         // The name says what it is; the value, read on demand, how much.
         bar->setAccessibleName(label);
         bar->setAccessibleDescription(label + QLatin1Char(' ') + amount);
