@@ -4,6 +4,7 @@
 #include "gamedata/GameSummary.h"
 #include "gamedata/Gmcp.h"
 #include "gamedata/Msdp.h"
+#include "gamedata/MspLines.h"
 
 #include <gtest/gtest.h>
 
@@ -441,6 +442,40 @@ TEST(ClientMedia, ReaderQueuesRequests) {
     EXPECT_EQ(media[0].name, "a.wav");
     EXPECT_EQ(media[1].kind, MediaCommand::Kind::Stop);
     EXPECT_TRUE(link.gmcp->TakeMedia().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(MspLines, TriggerLinesLeaveTheTextWhereverTheReadsAreCut) {
+    const std::string stream = "You hear thunder.\r\n!!SOUND(thunder.wav V=80)\r\n"
+                               "!!MUSIC(rain.mid L=-1)\nsay !!SOUND(not.wav)\r\n"
+                               "!!SOUND(unclosed\r\n!!SO\r\nprompt> ";
+    const std::string text = "You hear thunder.\r\nsay !!SOUND(not.wav)\r\n"
+                             "!!SOUND(unclosed\r\n!!SO\r\nprompt> ";
+    for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
+        MspLineFilter filter;
+        std::vector<MediaCommand> commands;
+        std::string out = filter.Filter(stream.substr(0, cut), commands);
+        out += filter.Filter(stream.substr(cut), commands);
+        EXPECT_EQ(out, text) << "cut at " << cut;
+        ASSERT_EQ(commands.size(), 2u) << "cut at " << cut;
+        EXPECT_EQ(commands[0].name, "thunder.wav");
+        EXPECT_EQ(commands[1].type, MediaCommand::Type::Music);
+        EXPECT_EQ(filter.Flush(), "");
+    }
+}
+
+TEST(MspLines, OnlyAPossibleTriggerWaitsAndALongOneIsText) {
+    MspLineFilter filter;
+    std::vector<MediaCommand> commands;
+    EXPECT_EQ(filter.Filter("hp> ", commands), "hp> ");
+    EXPECT_EQ(filter.Filter("\n!!SOU", commands), "\n");
+    EXPECT_EQ(filter.Flush(), "!!SOU");
+    const std::string endless = "!!SOUND(" + std::string(Msp::kMaxLine, 'x');
+    EXPECT_EQ(filter.Filter(endless, commands), endless);
+    EXPECT_TRUE(commands.empty());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "connection/SocketErrors.h"
 #include "gamedata/Msdp.h"
+#include "gamedata/MspLines.h"
 #include "shell/CommandLine.h"
 
 #include <QTcpSocket>
@@ -59,6 +60,8 @@ void CMudSocket::Create() {
         m_telnet->AddReader(m_gmcp);
         m_telnet->AddReader(std::make_shared<MsdpReader>(m_gameData));
     }
+    if (m_soundsWanted)
+        m_telnet->AddReader(std::make_shared<MspReader>());
     m_telnet->SetWindowSize(m_columns, m_rows);
     applyTerminal();
     m_encoder = {};
@@ -271,6 +274,10 @@ void CMudSocket::postEvents(std::vector<TelnetEvent> events) {
 
 bool CMudSocket::GameDataOn() const {
     return m_telnet->OptionOn(Gmcp::Option) || m_telnet->OptionOn(Msdp::Option);
+}
+
+bool CMudSocket::MspOn() const {
+    return m_telnet->OptionOn(Msp::Option);
 }
 
 std::deque<MediaCommand> CMudSocket::TakeMedia() {

@@ -64,6 +64,9 @@ public:
     // Whether the next links take the game's data (GMCP and MSDP); read by
     // Create.
     void SetGameDataWanted(bool on) { m_gameDataWanted = on; }
+    // Whether the next links agree to MSP (sound triggers in the text).
+    void SetSoundsWanted(bool on) { m_soundsWanted = on; }
+    bool MspOn() const;
     // The game's data of this window: kept across reads, emptied by
     // ClearGameData (the window does at each close).
     const GameData& Data() const { return *m_gameData; }
@@ -168,6 +171,7 @@ private:
     std::optional<TlsSession> m_session;
     std::shared_ptr<MsspReader> m_mssp = std::make_shared<MsspReader>();
     bool m_gameDataWanted = true;
+    bool m_soundsWanted = true;
     std::shared_ptr<GameData> m_gameData = std::make_shared<GameData>();
     std::shared_ptr<GmcpReader> m_gmcp;
     // The TLS library's objections to the certificate of the handshake that

@@ -401,6 +401,11 @@ void CMudView::abandonAttempt() {
 }
 
 void CMudView::onSocketClosed(int) {
+    // The start of a line held back in case it was a sound trigger was text.
+    if (std::string held = m_msp.Flush(); !held.empty()) {
+        FireContext context{m_host.ui(), false};
+        m_incoming->HandleBlock(held, nullptr, context);
+    }
     setInputHidden(false);
     m_freshLine = false;
     if (!m_attemptOnly) {
@@ -429,6 +434,10 @@ void CMudView::OnDisconnect() {
 }
 
 void CMudView::onSocketData(std::string block) {
+    const bool text = !block.empty();
+    block = takeSoundLines(std::move(block));
+    if (text && block.empty())
+        return; // nothing but sound triggers
     if (m_freshLine)
         m_text->EndLine();
     m_freshLine = false;

@@ -5,6 +5,7 @@
 #include "connection/TelnetLayer.h"
 #include "connection/TextOutput.h"
 #include "display/CharacterCoding.h"
+#include "gamedata/MspLines.h"
 #include "shell/WorldFileCommands.h"
 
 #include <QPointer>
@@ -153,6 +154,8 @@ private:
     void prepareGameData();
     void onGameData();
     void endGameData();
+    // The block without the server's sound trigger lines, which are played.
+    std::string takeSoundLines(std::string block);
 
     WorldHost& m_host;
     COutputWnd* m_output = nullptr;
@@ -167,6 +170,7 @@ private:
     GameDataInspector* m_inspector = nullptr;
     std::unique_ptr<SoundSink> m_ownSink;
     ServerSounds* m_sounds = nullptr;
+    MspLineFilter m_msp;
     // The text pipelines: every shown text goes through m_text (log, then
     // output); received blocks through m_incoming (output, log, triggers).
     std::unique_ptr<TextOutput> m_text;

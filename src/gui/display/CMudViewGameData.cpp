@@ -33,6 +33,9 @@ void CMudView::setUpGameData() {
 
 void CMudView::prepareGameData() {
     m_socket->SetGameDataWanted(!m_world || m_world->m_settings.gameData);
+    m_socket->SetSoundsWanted(m_world && m_world->m_settings.serverSounds &&
+                              !m_host.soundsFolder().empty());
+    m_msp = {};
     m_sounds->Reset();
     const std::string root = m_host.soundsFolder();
     if (!m_world || !m_world->m_settings.serverSounds || root.empty()) {
@@ -74,6 +77,18 @@ void CMudView::endGameData() {
         layOut();
     if (m_inspector)
         m_inspector->DataChanged();
+}
+
+std::string CMudView::takeSoundLines(std::string block) {
+    // Only a server that said it sends sound triggers has its lines read
+    // for them: for any other, a line that starts "!!SOUND(" is text.
+    if (!m_socket->MspOn())
+        return block;
+    std::vector<MediaCommand> commands;
+    std::string text = m_msp.Filter(block, commands);
+    for (const MediaCommand& command : commands)
+        m_sounds->Handle(command);
+    return text;
 }
 
 void CMudView::ApplyGameDataBar() {

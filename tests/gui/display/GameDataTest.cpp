@@ -334,6 +334,25 @@ private slots:
         QCOMPARE(host->sink.stopped[0].key, std::string("weather"));
     }
 
+    void mspTriggerLinesPlayOnlyAfterTheServerOffersMsp() {
+        TinyHttpServer http;
+        http.files["/m/bell.wav"] = "RIFF-bell";
+        connectView();
+        const std::string line = "!!SOUND(bell.wav U=" + http.base().toStdString() + "m/)\r\n";
+        // Not offered: the line is text like any other.
+        sendAndWait(line);
+        QVERIFY(output().find("!!SOUND(bell.wav") != std::string::npos);
+        QCOMPARE(view->serverSounds()->Pending(), 0);
+        server->send("\xff\xfb\x5a");
+        QTRY_VERIFY_WITH_TIMEOUT(server->received().find("\xff\xfd\x5a") != std::string::npos, 5000);
+        server->send("before\r\n" + line.substr(0, 5));
+        sendAndWait(line.substr(5) + "after\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(host->sink.played.size(), std::size_t(1), 5000);
+        QVERIFY(host->sink.played[0].file.endsWith(QStringLiteral("media/Loop/bell.wav")));
+        QCOMPARE(Count(output(), "!!SOUND("), 1);
+        QVERIFY(output().find("before\nafter\n") != std::string::npos);
+    }
+
     void serverSoundsOffPlaysNothing() {
         TinyHttpServer http;
         http.files["/rain.wav"] = "RIFF";
