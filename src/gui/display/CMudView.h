@@ -171,6 +171,10 @@ private:
     std::unique_ptr<SoundSink> m_ownSink;
     ServerSounds* m_sounds = nullptr;
     MspLineFilter m_msp;
+    // The bar and the inspector follow the data at most this often: a game
+    // may send a message with every line.
+    QTimer m_gameDataRefresh;
+    void refreshGameData();
     // The text pipelines: every shown text goes through m_text (log, then
     // output); received blocks through m_incoming (output, log, triggers).
     std::unique_ptr<TextOutput> m_text;

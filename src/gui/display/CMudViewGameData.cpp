@@ -14,8 +14,15 @@
 // The game's data beside its text: the gauges bar, the inspector and the
 // server's sounds of one world window.
 
+namespace {
+constexpr int kGameDataRefreshMs = 40;
+} // namespace
+
 void CMudView::setUpGameData() {
     m_gameBar = new GameDataBar(this);
+    m_gameDataRefresh.setSingleShot(true);
+    m_gameDataRefresh.setInterval(kGameDataRefreshMs);
+    connect(&m_gameDataRefresh, &QTimer::timeout, this, &CMudView::refreshGameData);
     SoundSink* sink = m_host.soundSink();
     if (!sink) {
         auto own = std::make_unique<QtSoundSink>();
@@ -52,6 +59,13 @@ void CMudView::prepareGameData() {
 }
 
 void CMudView::onGameData() {
+    if (!m_gameDataRefresh.isActive())
+        m_gameDataRefresh.start();
+    for (const MediaCommand& command : m_socket->TakeMedia())
+        m_sounds->Handle(command);
+}
+
+void CMudView::refreshGameData() {
     if (m_host.settings().m_gameDataBar != 0) {
         const bool was = m_gameBar->isVisibleTo(this);
         m_gameBar->Refresh(m_socket->Data());
@@ -60,11 +74,10 @@ void CMudView::onGameData() {
     }
     if (m_inspector)
         m_inspector->DataChanged();
-    for (const MediaCommand& command : m_socket->TakeMedia())
-        m_sounds->Handle(command);
 }
 
 void CMudView::endGameData() {
+    m_gameDataRefresh.stop();
     m_socket->ClearGameData();
     m_sounds->Reset();
     MediaCommand all;

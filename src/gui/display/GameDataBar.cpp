@@ -60,7 +60,9 @@ void GameDataBar::Refresh(const GameData& data) {
         gauges.size() == m_gauges.size() &&
         std::equal(gauges.begin(), gauges.end(), m_gauges.begin(),
                    [](const Gauge& a, const Gauge& b) { return a.key == b.key; });
+    std::vector<Gauge> before = sameKeys ? std::move(m_gauges) : std::vector<Gauge>{};
     m_gauges = std::move(gauges);
+    const bool roomChanged = room != m_room;
     m_room = std::move(room);
     if (!sameKeys) {
         for (QProgressBar* bar : m_bars)
@@ -76,15 +78,18 @@ void GameDataBar::Refresh(const GameData& data) {
             m_bars.push_back(bar);
         }
     }
-    rebuild();
+    rebuild(before, roomChanged || !sameKeys);
     const bool show = HasContent();
     if (show != isVisibleTo(parentWidget()))
         setVisible(show);
 }
 
-void GameDataBar::rebuild() {
+void GameDataBar::rebuild(const std::vector<Gauge>& before, bool roomChanged) {
     for (std::size_t i = 0; i < m_gauges.size(); ++i) {
         const Gauge& g = m_gauges[i];
+        // A game may send vitals with every line: only what changed is redone.
+        if (i < before.size() && before[i] == g)
+            continue;
         QProgressBar* bar = m_bars[i];
         const QString label = FromUtf8(g.label);
         const QString amount = QStringLiteral("%1 of %2").arg(g.value).arg(g.max);
@@ -100,10 +105,16 @@ void GameDataBar::rebuild() {
         bar->setAccessibleName(label);
         bar->setAccessibleDescription(label + QLatin1Char(' ') + amount);
         bar->setToolTip(label + QLatin1Char(' ') + amount);
-        QPalette pal = bar->palette();
-        pal.setColor(QPalette::Highlight, ColourFor(g.value, g.max));
-        bar->setPalette(pal);
+        // A new palette polishes the widget again: only when the band changes.
+        const QColor colour = ColourFor(g.value, g.max);
+        if (bar->palette().color(QPalette::Highlight) != colour) {
+            QPalette pal = bar->palette();
+            pal.setColor(QPalette::Highlight, colour);
+            bar->setPalette(pal);
+        }
     }
+    if (!roomChanged)
+        return;
     QString room = FromUtf8(m_room.name);
     if (!m_room.exits.empty()) {
         QStringList exits;

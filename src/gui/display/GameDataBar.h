@@ -32,7 +32,9 @@ public:
     static QColor ColourFor(long long value, long long max);
 
 private:
-    void rebuild();
+    // Sets the gauges that differ from `before`, and the room line when it
+    // changed.
+    void rebuild(const std::vector<Gauge>& before, bool roomChanged);
 
     QHBoxLayout* m_layout = nullptr;
     QLabel* m_roomLabel = nullptr;
