@@ -154,6 +154,14 @@ TEST(Gmcp, BracketsInsideStringsDoNotCountAsNesting) {
     EXPECT_EQ(JsonDepth("42"), 0);
 }
 
+TEST(Gmcp, AMessageWithoutDataLeavesThePackageAlone) {
+    Link link;
+    link.Feed(IAC + WILL + GMCP + GmcpSb(R"(Char.Vitals {"hp":1})") + GmcpSb("Char") +
+              GmcpSb("Char.Vitals"));
+    EXPECT_EQ(link.data->ScalarText("Char.Vitals.hp"), "1");
+    EXPECT_EQ(link.Topics(), (std::vector<std::string>{"Char.Vitals", "Char", "Char.Vitals"}));
+}
+
 TEST(Gmcp, PingIsAnswered) {
     Link link;
     link.Feed(IAC + WILL + GMCP);

@@ -120,7 +120,9 @@ TelnetOptionReader::Result GmcpReader::Read(std::string_view payload) {
     m_data->KeepRaw(name, payload.substr(name.size()).empty()
                               ? std::string()
                               : message->json);
-    if (!m_data->Merge(name, value) && !m_toldFull) {
+    // A message without data tells of an event ("Core.Goodbye"); it holds
+    // no value and must not wipe out a package of the same name.
+    if (!value.is_null() && !m_data->Merge(name, value) && !m_toldFull) {
         m_toldFull = true;
         result.problem = "The game data holds " + std::to_string(GameData::kMaxNodes) +
                          " values; further ones are dropped.";
