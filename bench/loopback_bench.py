@@ -25,11 +25,15 @@ With --utf8 the mix is UTF-8: a third of the lines carry non-ASCII text
 the client reads 7-bit, half the matching lines set the watched words in
 curly quotes with a no-break space before the last.
 
+With --gmcp the server offers GMCP, waits for the client's agreement and
+sends a Char.Vitals message after every 10th line of the mix, as games that
+drive status bars do; MB/s counts every byte sent, messages included.
+
 With --tls the server speaks TLS with a self-signed certificate made for the
 run (the openssl command), which the world trusts by its fingerprint, as a
 player who chose "Always Trust" would; MB/s counts the decrypted text.
 
-usage: bench/loopback_bench.py [--mb 20] [--triggers 0,10,100,1000] [--mccp2] [--tls] [--a11y]
+usage: bench/loopback_bench.py [--mb 20] [--triggers 0,10,100,1000] [--mccp2] [--tls] [--a11y] [--gmcp]
                                [--utf8] [--charset auto|utf-8|windows-1252|7bit]
                                [--scrollback LINES]
 
@@ -92,7 +96,14 @@ def trigger_words(i):
     return f"kw{i}a", f"kw{i}b", f"kw{i}c"
 
 
-def make_corpus(size, k, rng, utf8=False, unicode_words=False):
+def gmcp_vitals(rng):
+    hp, mp, mv = rng.randint(1, 500), rng.randint(1, 300), rng.randint(1, 900)
+    data = (f'{{"hp":"{hp}","maxhp":"500","mp":"{mp}","maxmp":"300",'
+            f'"mv":"{mv}","maxmv":"900"}}')
+    return bytes([255, 250, 201]) + b"Char.Vitals " + data.encode() + bytes([255, 240])
+
+
+def make_corpus(size, k, rng, utf8=False, unicode_words=False, gmcp=False):
     """The stream and the answers it must get, in order."""
     parts = []
     total = 0
@@ -100,6 +111,9 @@ def make_corpus(size, k, rng, utf8=False, unicode_words=False):
     line_no = 0
     while total < size:
         line_no += 1
+        if gmcp and line_no % 10 == 0:
+            parts.append(gmcp_vitals(rng))
+            total += len(parts[-1])
         r = rng.random()
         if utf8 and rng.random() < 0.28 and not (k and r < 0.01):
             parts.append(utf8_line(rng).encode("utf-8"))
@@ -187,6 +201,17 @@ def answers_differ(got, expected):
             f"{joined[:3]}, {len(other)} other {other[:3]}")
 
 
+def start_gmcp(conn):
+    """Offers GMCP and waits for the client's IAC DO GMCP."""
+    conn.sendall(bytes([255, 251, 201]))
+    answer = b""
+    while bytes([255, 253, 201]) not in answer:
+        chunk = conn.recv(4096)
+        if not chunk:
+            raise OSError("the client closed before agreeing to GMCP")
+        answer += chunk
+
+
 def start_mccp2(conn, corpus):
     """Offers compression, waits for the client's IAC DO MCCP2, and returns
     the start of compression with the corpus deflated behind it."""
@@ -239,7 +264,7 @@ def cpu_seconds(pid):
 
 
 def run_one(k, corpus, expected, tarn32, tarnctl, timeout, mccp2=False, extra_env=None,
-            charset=None, tls=None, scrollback=None):
+            charset=None, tls=None, scrollback=None, gmcp=False):
     work = tempfile.mkdtemp(prefix="tarn_bench_")
     profile = ""
     if charset is not None:
@@ -273,6 +298,8 @@ def run_one(k, corpus, expected, tarn32, tarnctl, timeout, mccp2=False, extra_en
             conn = tls.server_context().wrap_socket(conn, server_side=True)
         connected = time.monotonic() - started
         conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        if gmcp:
+            start_gmcp(conn)
         wire = start_mccp2(conn, corpus) if mccp2 else corpus
         t0 = time.monotonic()
         cpu0 = cpu_seconds(client.pid)
@@ -377,6 +404,8 @@ def main():
                     help="compare runs on an X server with and without an accessibility bus")
     ap.add_argument("--utf8", action="store_true",
                     help="UTF-8 mix: a third of the lines non-ASCII, in 256-colour runs")
+    ap.add_argument("--gmcp", action="store_true",
+                    help="agree GMCP and send a Char.Vitals message every 10 lines")
     ap.add_argument("--charset", choices=sorted(CHARSETS),
                     help="the client's character set (default: the profile's, Automatic)")
     ap.add_argument("--scrollback", type=int,
@@ -410,9 +439,9 @@ def main():
         sys.exit(1 if failed else 0)
     for k in [int(x) for x in args.triggers.split(",")]:
         corpus, expected = make_corpus(int(args.mb * 1e6), k, random.Random(k + 1), args.utf8,
-                                       args.utf8 and args.charset != "7bit")
+                                       args.utf8 and args.charset != "7bit", args.gmcp)
         r = run_one(k, corpus, expected, tarn32, tarnctl, args.timeout, args.mccp2,
-                    charset=args.charset, tls=tls, scrollback=args.scrollback)
+                    charset=args.charset, tls=tls, scrollback=args.scrollback, gmcp=args.gmcp)
         acks = f"{r['acks']}/{r['expected_acks']}"
         print(f"{k:>8} {r['mbps']:>9.1f} {r['cpu_mbps']:>9.1f} {r['seconds']:>8.2f} {r['peak_mb']:>8.1f} {acks:>11}"
               f" {r['connect_s'] * 1000:>6.0f}ms" + ("" if r["ok"] else "  (no quit received)"),

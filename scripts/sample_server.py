@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """A tiny local text server for trying the client: greets with ANSI-coloured
-text, then answers each line it receives. Listens on 127.0.0.1 only.
+text, then answers each line it receives. It offers GMCP and, once the client
+agrees, sends vitals (Char.Vitals) and the room (Room.Info); each command
+costs a little health. Listens on 127.0.0.1 only.
 
     scripts/sample_server.py [port]      (default 4000; Ctrl+C stops it)
 """
+import json
 import socket
 import sys
 import threading
@@ -20,14 +23,40 @@ GREETING = (
 )
 
 
+IAC, SB, SE, WILL, DO, GMCP = 255, 250, 240, 251, 253, 201
+
+
+def gmcp(name, data):
+    return bytes([IAC, SB, GMCP]) + f"{name} {json.dumps(data)}".encode() + bytes([IAC, SE])
+
+
+def vitals(hp):
+    return gmcp("Char.Vitals", {"hp": str(hp), "maxhp": "400", "mp": "90", "maxmp": "100",
+                                "mv": "30", "maxmv": "120"})
+
+
+ROOM = {"num": 1, "name": "A quiet clearing", "exits": {"n": 2, "s": 3}}
+
+
 def serve(conn):
     with conn:
-        conn.sendall(GREETING.encode("latin-1"))
+        conn.sendall(GREETING.encode("latin-1") + bytes([IAC, WILL, GMCP]))
         pending = b""
+        hp = 340
+        agreed = False
         while True:
             data = conn.recv(4096)
             if not data:
                 return
+            if not agreed and bytes([IAC, DO, GMCP]) in data:
+                agreed = True
+                conn.sendall(vitals(hp) + gmcp("Room.Info", ROOM))
+            # Telnet answers are not lines.
+            while bytes([IAC]) in data:
+                at = data.index(IAC)
+                end = data.find(bytes([IAC, SE]), at) + 2 if data[at + 1:at + 2] == bytes([SB]) \
+                    else at + 3
+                data = data[:at] + data[max(end, at + 2):]
             pending += data
             while b"\n" in pending:
                 line, pending = pending.split(b"\n", 1)
@@ -41,7 +70,8 @@ def serve(conn):
                     reply = f"You say, '{ESC}[1;37m{text[4:]}{ESC}[0m'"
                 else:
                     reply = f"You typed: {text}"
-                conn.sendall((reply + "\r\n> ").encode("latin-1"))
+                hp = max(hp - 35, 20)
+                conn.sendall((reply + "\r\n> ").encode("latin-1") + (vitals(hp) if agreed else b""))
 
 
 def main():

@@ -3,6 +3,9 @@
 
 #include "connection/Mssp.h"
 #include "connection/TelnetLayer.h"
+#include "gamedata/Gmcp.h"
+#include "gamedata/Msdp.h"
+#include "shell/CommandLine.h"
 
 #include <cstdio>
 
@@ -27,10 +30,33 @@ const Command kTelnet = {
     "\"errors\":[status lines about damaged or dropped input]}, and, once the\n"
     "server has sent its MSSP data, \"mssp\":{name:[values], ...} as it last\n"
     "sent them. With \"showNegotiation\":true, \"errors\" also lists each\n"
-    "command received and sent, and faults found in MSSP data.\n\n"
+    "command received and sent, and faults found in MSSP, GMCP and MSDP data.\n"
+    "GMCP and MSDP are agreed to unless \"gameData\":false. Once the server has\n"
+    "sent any, \"gmcp\":[{\"name\":..., \"data\":...} for each message kept, in\n"
+    "order] and \"gameData\":{the merged tree; MSDP variables under \"MSDP\"}.\n"
+    "\"gmcpSend\":[\"Package.Message json\", ...] are sent, in order, as soon as\n"
+    "the server has agreed to GMCP; their bytes are among \"replies\".\n\n"
     "Exit status: 0 done, 1 bad JSON, 2 wrong command line.\n",
     run};
 const CommandRegistrar registrar(kTelnet);
+
+// Keeps each message the reader accepted, with its data, for the output.
+class RecordingGmcp : public GmcpReader {
+public:
+    using GmcpReader::GmcpReader;
+    Result Read(std::string_view payload) override {
+        Result r = GmcpReader::Read(payload);
+        if (r.changed) {
+            const auto m = SplitGmcp(payload);
+            json entry = {{"name", m->name}};
+            if (!m->json.empty())
+                entry["data"] = json::parse(m->json);
+            messages.push_back(std::move(entry));
+        }
+        return r;
+    }
+    json messages = json::array();
+};
 
 bool BoolField(const json& in, const char* key) {
     if (!in.contains(key))
@@ -67,7 +93,7 @@ int run(const std::vector<std::string>& args) {
     json text = json::array(), replies = json::array(), prompts = json::array(),
          errors = json::array();
     bool echoOff = false;
-    json msspOut;
+    json msspOut, gmcpOut, gameOut;
     try {
         const json in = ReadJsonFromStdin();
         if (!in.is_object())
@@ -81,6 +107,22 @@ int run(const std::vector<std::string>& args) {
         layer.SetShowNegotiation(BoolField(in, "showNegotiation"));
         auto mssp = std::make_shared<MsspReader>();
         layer.AddReader(mssp);
+        auto data = std::make_shared<GameData>();
+        std::shared_ptr<RecordingGmcp> gmcp;
+        if (!in.contains("gameData") || BoolField(in, "gameData")) {
+            gmcp = std::make_shared<RecordingGmcp>(data, ProgramVersion());
+            layer.AddReader(gmcp);
+            layer.AddReader(std::make_shared<MsdpReader>(data));
+        }
+        std::vector<std::string> toSend;
+        if (in.contains("gmcpSend")) {
+            const json& send = ArrayField(in, "gmcpSend");
+            for (const json& m : send) {
+                if (!m.is_string())
+                    throw JsonError("gmcpSend must hold texts");
+                toSend.push_back(m.get<std::string>());
+            }
+        }
         layer.SetWindowSize(static_cast<int>(IntField(in, "columns", 80)),
                             static_cast<int>(IntField(in, "rows", 24)));
         const json& reads = ArrayField(in, "reads");
@@ -96,11 +138,22 @@ int run(const std::vector<std::string>& args) {
                     if (e.kind == TelnetEvent::Kind::Status || e.kind == TelnetEvent::Kind::Broken)
                         errors.push_back(BytesToJson(e.text));
                 }
+                if (!toSend.empty() && layer.OptionOn(Gmcp::Option)) {
+                    for (const std::string& m : toSend)
+                        layer.SendSubnegotiation(Gmcp::Option, m);
+                    toSend.clear();
+                }
                 SplitReplies(layer.TakeReplies(), replies);
             }
             text.push_back(BytesToJson(data));
         }
         echoOff = layer.ServerEchoes();
+        if (!data->Empty()) {
+            gmcpOut = gmcp ? gmcp->messages : json::array();
+            gameOut = data->Tree();
+        }
+        if (!toSend.empty())
+            errors.push_back("%%% The server never agreed to GMCP: gmcpSend was not sent.\n");
         if (mssp->HasData()) {
             msspOut = json::object();
             for (const MsspVariable& v : mssp->Variables()) {
@@ -121,6 +174,10 @@ int run(const std::vector<std::string>& args) {
                 {"errors", errors}};
     if (!msspOut.is_null())
         out["mssp"] = std::move(msspOut);
+    if (!gameOut.is_null()) {
+        out["gmcp"] = std::move(gmcpOut);
+        out["gameData"] = std::move(gameOut);
+    }
     PrintJson(out);
     return 0;
 }

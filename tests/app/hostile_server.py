@@ -7,7 +7,9 @@ without a line end and a storm of telnet negotiation, and at last resets the
 connection in the middle of a line. After every round it asks a question the
 world's trigger answers ("probe zzqx N" -> "alive N"), so a client that has
 hung, crashed or lost its triggers fails the round. At the end the client's
-peak memory must stay under the bound, everything it sent besides the
+peak memory must stay under the bound (a round of game data, GMCP and
+MSDP, floods messages, huge and deeply nested ones, bad JSON, 100 000 keys
+and sound requests that point outside the sounds folder), everything it sent besides the
 trigger's answers must be whole telnet commands with no agreement repeated
 without a change between (no reply storm), a termination signal must end it
 with status 0, and the world list must still load.
@@ -204,12 +206,40 @@ def round_telnet(s, _rng, _args):
         s.send(storm)
 
 
+def gmcp(payload):
+    return bytes([IAC, SB, 201]) + payload.replace(bytes([IAC]), bytes([IAC, IAC])) + bytes([IAC, SE])
+
+
+def round_game_data(s, rng, _args):
+    s.send(bytes([IAC, WILL, 201, IAC, WILL, 69]))
+    # The flood is read by the game data readers, not skipped as refused.
+    deadline = time.monotonic() + s.timeout
+    while b"Core.Hello" not in s.client.received()[0]:
+        if time.monotonic() > deadline:
+            raise Failure("game data: the client did not agree to GMCP")
+        time.sleep(0.05)
+    for i in range(20_000):
+        s.send(gmcp(b'Char.Vitals {"hp":"%d","maxhp":"500"}' % i))
+    s.send(gmcp(b'Huge.Message "' + b"x" * 200_000 + b'"'))
+    s.send(gmcp(b"Deep.Nesting " + b"[" * 5000 + b"]" * 5000))
+    s.send(gmcp(b'Char.Vitals {"hp":'))
+    s.send(gmcp(bytes(rng.randrange(256) for _ in range(4000))))
+    for m in range(25):
+        keys = {f"k{m}_{k}": k for k in range(4000)}
+        s.send(gmcp(b"Flood.Keys " + json.dumps(keys).encode()))
+    for name in (b"../../../../etc/passwd", b"/etc/shadow.wav", b"x.sh", b"..", b""):
+        s.send(gmcp(b'Client.Media.Play {"name":"' + name + b'","url":"file:///etc/"}'))
+    msdp = bytes([IAC, SB, 69, 1]) + b"DEEP" + bytes([2]) + bytes([5, 2]) * 3000 + bytes([IAC, SE])
+    s.send(msdp + b" text after the data\r\n")
+
+
 ROUNDS = [
     ("random bytes", round_random),
     ("escape sequences cut at every position", round_cut_sequences),
     ("burst", round_burst),
     ("long line without line end", round_long_line),
     ("telnet negotiation", round_telnet),
+    ("game data", round_game_data),
 ]
 
 

@@ -86,6 +86,7 @@ TEST_F(AppSettingsTest, NoProfileGivesEveryDefaultAndRecordsTheSoundsFolder) {
                                      "Indent=0\n"
                                      "[Display]\n"
                                      "LocalEcho=1\n"
+                                     "GameDataBar=1\n"
                                      "[Text]\n"
                                      "CharacterSet=0\n"
                                      "[Telnet]\n"

@@ -295,3 +295,30 @@ TEST_F(WorldSettingsFileTest, CopyRefusesATakenNameAndNeedsASelection) {
     EXPECT_FALSE(editor.Copy());
     EXPECT_EQ(doc->GetWorldCount(), 2);
 }
+
+namespace {
+
+// The game data switches are written only when turned off, so an entry
+// written before they existed reads back the same.
+TEST(WorldSettingsKeys, GameDataSwitchesAppearOnlyWhenOff) {
+    struct Case {
+        bool gameData, serverSounds;
+        const char* json;
+    };
+    const Case cases[] = {
+        {true, true, R"({"tls":true,"trustedCertificate":""})"},
+        {false, true, R"({"tls":true,"trustedCertificate":"","gameData":false})"},
+        {true, false, R"({"tls":true,"trustedCertificate":"","serverSounds":false})"},
+    };
+    for (const Case& c : cases) {
+        WorldSettings s;
+        s.tls = true;
+        s.gameData = c.gameData;
+        s.serverSounds = c.serverSounds;
+        EXPECT_EQ(WorldSettingsToJson(s), json::parse(c.json)) << c.json;
+        EXPECT_EQ(WorldSettingsFromJson(json::parse(c.json)), s) << c.json;
+    }
+    EXPECT_THROW(WorldSettingsFromJson(json::parse(R"({"gameData":"no"})")), WorldSettingsError);
+}
+
+} // namespace

@@ -39,6 +39,48 @@ assert out["echoOff"] is True, out
 PY
 check "compressed text reads as plain, commands inside it answered" $?
 
+# GMCP and MSDP: hello on agreement, messages listed and merged, a message
+# of our own sent once the server agrees; off with "gameData":false.
+python3 - > "$dir/in.json" <<'PY'
+import json
+def sb(opt, payload):
+    return b"\xff\xfa" + bytes([opt]) + payload + b"\xff\xf0"
+wire = (b"\xff\xfb\xc9" + sb(201, b'Char.Vitals {"hp":"3","maxhp":"9"}') + b"hi\r\n" +
+        sb(201, b'char.vitals {"hp":"4"}') + sb(201, b"Char.Vitals {bad") +
+        b"\xff\xfbE" + sb(69, b"\x01ROOM_NAME\x02Hall\x01EXITS\x02\x05\x02n\x02s\x06"))
+print(json.dumps({"reads": [wire[:20].decode("latin-1"), wire[20:].decode("latin-1")],
+                  "showNegotiation": True,
+                  "gmcpSend": ['Char.Skills.Get {"group":"x"}']}))
+PY
+"$tarnctl" telnet < "$dir/in.json" > "$dir/out.json"
+python3 - "$dir/out.json" <<'PY'
+import json, sys
+out = json.load(open(sys.argv[1]))
+assert "".join(out["text"]) == "hi\r\n", out
+replies = out["replies"]
+assert replies[0] == "\u00ff\u00fd\u00c9", replies
+assert replies[1].startswith("\u00ff\u00fa\u00c9Core.Hello {"), replies
+assert replies[2].startswith("\u00ff\u00fa\u00c9Core.Supports.Set ["), replies
+assert replies[3] == '\u00ff\u00fa\u00c9Char.Skills.Get {"group":"x"}\u00ff\u00f0', replies
+assert [m["name"] for m in out["gmcp"]] == ["Char.Vitals", "char.vitals"], out["gmcp"]
+assert out["gmcp"][1]["data"] == {"hp": "4"}, out["gmcp"]
+assert out["gameData"] == {"Char": {"Vitals": {"hp": "4", "maxhp": "9"}},
+                           "MSDP": {"ROOM_NAME": "Hall", "EXITS": ["n", "s"]}}, out["gameData"]
+assert any("Char.Vitals was not valid JSON" in e for e in out["errors"]), out["errors"]
+PY
+check "GMCP and MSDP are listed, merged and answered" $?
+
+printf '{"reads":["\u00ff\u00fb\u00c9\u00ff\u00fa\u00c9A.B 1\u00ff\u00f0"],"gameData":false,"gmcpSend":["X.Y"]}' \
+  | "$tarnctl" telnet > "$dir/out.json"
+python3 - "$dir/out.json" <<'PY'
+import json, sys
+out = json.load(open(sys.argv[1]))
+assert out["replies"] == ["\u00ff\u00fe\u00c9"], out
+assert "gmcp" not in out and "gameData" not in out, out
+assert out["errors"] == ["%%% The server never agreed to GMCP: gmcpSend was not sent.\n"], out
+PY
+check "without game data GMCP is refused and nothing is sent" $?
+
 printf '{"reads":[1]}' | "$tarnctl" telnet > /dev/null 2> "$dir/err"
 check "a read that is not a string exits 1" "$( [ $? -eq 1 ]; echo $? )"
 printf '{"reads":[],"utf8":"yes"}' | "$tarnctl" telnet > /dev/null 2> "$dir/err"

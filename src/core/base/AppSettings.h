@@ -69,6 +69,8 @@ struct AppSettings {
     CharacterSet m_characterSet = CharacterSet::SevenBit;
     std::int32_t m_showTelnet = 0;   // 0 or 1: telnet commands shown as status lines
     std::int32_t m_screenReader = 0; // 0 or 1: settings that help reading with a screen reader
+    // 0 or 1: the world windows show the gauges and room of the game's data
+    std::int32_t m_gameDataBar = 1;
     // How the game is spoken while the screen reader setting is on: the
     // speech server's rate and volume (-100 to 100 each), and whether lines
     // are spoken while another program has the keyboard, and for the world

@@ -1,6 +1,7 @@
 #include "connection/CommandPipeline.h"
 
 #include "connection/TextBuffer.h"
+#include "gamedata/GameData.h"
 #include "model/Rules.h"
 #include "model/World.h"
 #include "persistence/MudDoc.h"
@@ -142,6 +143,11 @@ CommandOutcome RunCommand(std::string_view command, const CommandContext& contex
 
     if (context.settings.stackingEnabled)
         working = StackCommands(std::move(working), context.settings.stackingChar);
+
+    // After stacking, so that a stacking character in a game's value stays
+    // text and cannot split the command.
+    if (context.gameData)
+        working = ExpandGameData(working, *context.gameData);
 
     // An empty prefix (only a damaged file can hold one while speedwalking is
     // on) would turn every command into directions; it matches nothing.

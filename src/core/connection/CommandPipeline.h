@@ -7,6 +7,7 @@
 #include <vector>
 
 class CAliasArray;
+class GameData;
 class CMudDoc;
 class CSpeedWalkArray;
 class CWorld;
@@ -30,6 +31,9 @@ struct CommandContext {
     bool connected = false;
     // The connection's character set: aliases read words by its rules.
     CharacterSet charset = CharacterSet::SevenBit;
+    // The game's data, when the world has GMCP or MSDP on: "@{name}" of
+    // the commands is replaced by its value.
+    const GameData* gameData = nullptr;
 };
 
 // What the world window has to carry out for one command, in this order:

@@ -62,6 +62,17 @@ bool IsUtf8Name(std::string_view name) {
     return EqualsNoCase(name, "UTF-8") || EqualsNoCase(name, "UTF8");
 }
 
+// Whether text after the piece's events belongs to a piece of its own. An
+// option's news is not tied to a place in the text (the reader holds the
+// data already), so it lets the text run on: a game that sends data with
+// every line would otherwise cut the text into a block per line.
+bool EndsText(const TelnetPiece& piece) {
+    for (const TelnetEvent& e : piece.events)
+        if (e.kind != TelnetEvent::Kind::OptionData)
+            return true;
+    return false;
+}
+
 } // namespace
 
 int MttsBits(const TerminalCaps& caps) {
@@ -163,7 +174,7 @@ TelnetPiece TelnetLayer::Pull(std::size_t room) {
         } else {
             break;
         }
-        if (m_parse == Parse::Data && piece.events.empty() && piece.data.size() < room) {
+        if (m_parse == Parse::Data && !EndsText(piece) && piece.data.size() < room) {
             // Runs of text are taken whole, up to the next IAC.
             const std::size_t take =
                 std::min({source->size() - *pos, room - piece.data.size(), budget});
@@ -178,11 +189,32 @@ TelnetPiece TelnetLayer::Pull(std::size_t room) {
                 continue;
             }
         }
+        if (m_parse == Parse::SbData) {
+            // The bytes of a subnegotiation are taken a run at a time too, up
+            // to the next IAC: games send data beside every line.
+            const std::size_t take = std::min(source->size() - *pos, budget);
+            const char* start = source->data() + *pos;
+            const void* iac = std::memchr(start, IAC, take);
+            const std::size_t run =
+                iac ? static_cast<std::size_t>(static_cast<const char*>(iac) - start) : take;
+            if (run > 0) {
+                if (!m_sbTooLong && m_sb.size() + run > kMaxSubnegotiation) {
+                    m_sbTooLong = true;
+                    m_sb.clear();
+                    m_sb.shrink_to_fit();
+                }
+                if (!m_sbTooLong)
+                    m_sb.append(start, run);
+                *pos += run;
+                budget -= run;
+                continue;
+            }
+        }
         const auto c = static_cast<unsigned char>((*source)[*pos]);
         const bool data = (m_parse == Parse::Data && c != IAC) ||
                           (m_parse == Parse::Iac && (c == IAC || c < EOR));
         // Text after an event, or past the room, starts the next piece.
-        if (data && (!piece.events.empty() || piece.data.size() >= room))
+        if (data && (EndsText(piece) || piece.data.size() >= room))
             break;
         if (m_parse == Parse::Iac && c < EOR) {
             // Not a command: a server that knows nothing of telnet sent a
@@ -324,6 +356,16 @@ void TelnetLayer::negotiate(unsigned char verb, unsigned char option, TelnetPiec
         return;
     if (side == Side::Him && option == Option::Echo)
         event(piece, on ? TelnetEvent::Kind::HideInput : TelnetEvent::Kind::ShowInput);
+    if (side == Side::Him) {
+        if (TelnetOptionReader* reader = readerFor(option)) {
+            if (on) {
+                for (const std::string& payload : reader->Started())
+                    replySub(piece, option, payload);
+            } else {
+                reader->Stopped();
+            }
+        }
+    }
     if (side == Side::Us && option == Option::Naws && on) {
         m_sentColumns = m_sentRows = -1;
         sendWindowSize(piece);
@@ -340,9 +382,12 @@ void TelnetLayer::subnegotiation(TelnetPiece& piece) {
         m_sb.clear();
         return;
     }
-    received(piece, std::string{static_cast<char>(IAC), static_cast<char>(SB),
-                                static_cast<char>(m_sbOption)} +
-                        Escaped(m_sb) + std::string{static_cast<char>(IAC), static_cast<char>(SE)});
+    // Built only to be shown: a game may send data with every line.
+    if (m_showNegotiation)
+        received(piece, std::string{static_cast<char>(IAC), static_cast<char>(SB),
+                                    static_cast<char>(m_sbOption)} +
+                            Escaped(m_sb) +
+                            std::string{static_cast<char>(IAC), static_cast<char>(SE)});
     const std::string payload = std::move(m_sb);
     m_sb.clear();
     switch (m_sbOption) {
@@ -401,11 +446,28 @@ void TelnetLayer::subnegotiation(TelnetPiece& piece) {
             // among the negotiation diagnostics.
             if (!r.problem.empty() && m_showNegotiation)
                 event(piece, TelnetEvent::Kind::Status, "%%% " + r.problem + "\n");
-            if (r.changed)
-                piece.events.push_back({TelnetEvent::Kind::OptionData, {}, m_sbOption});
+            for (const std::string& reply : r.replies)
+                replySub(piece, m_sbOption, reply);
+            // The same news again is one event: a flood of one message is
+            // told once per piece.
+            const TelnetEvent news{TelnetEvent::Kind::OptionData, r.topic, m_sbOption};
+            if (r.changed && (piece.events.empty() || !(piece.events.back() == news)))
+                piece.events.push_back(news);
         }
         break;
     }
+}
+
+bool TelnetLayer::SendSubnegotiation(unsigned char option, std::string_view payload) {
+    if (!m_options.Enabled(Side::Him, option))
+        return false;
+    TelnetPiece scratch;
+    replySub(scratch, option, payload);
+    return true;
+}
+
+bool TelnetLayer::OptionOn(unsigned char option) const {
+    return m_options.Enabled(Side::Him, option);
 }
 
 void TelnetLayer::sendWindowSize(TelnetPiece& piece) {

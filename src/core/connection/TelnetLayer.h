@@ -25,7 +25,8 @@ struct TelnetEvent {
     };
     Kind kind;
     // Status and Broken: the line, ending in a line feed; Charset: the
-    // set's name ("UTF-8").
+    // set's name ("UTF-8"); OptionData: what changed as the reader names it
+    // (may be empty).
     std::string text;
     unsigned char option = 0; // OptionData: the telnet option
 
@@ -90,6 +91,12 @@ public:
     TelnetPiece Pull(std::size_t room);
     // The bytes to send back, in order, since the last call.
     std::string TakeReplies();
+    // Queues a subnegotiation of an option the server has agreed to (a
+    // GMCP message of the client's own); false, nothing queued, when it has
+    // not.
+    bool SendSubnegotiation(unsigned char option, std::string_view payload);
+    // The server has agreed to send the option's data.
+    bool OptionOn(unsigned char option) const;
 
     // Since the first telnet command from the server, lines sent end in CR
     // LF and 0xFF is doubled.

@@ -81,6 +81,8 @@ void WorldListEditor::StoreFields() {
         world->m_connectText = m_fields.connectText;
         world->m_description = m_fields.description;
         world->m_settings.tls = m_fields.secure;
+        world->m_settings.gameData = m_fields.gameData;
+        world->m_settings.serverSounds = m_fields.serverSounds;
     }
 }
 
@@ -95,6 +97,8 @@ void WorldListEditor::load(const CWorld& world) {
     m_fields.aliasSet = world.m_aliasSet;
     m_fields.speedWalkSet = world.m_speedWalkSet;
     m_fields.secure = world.m_settings.tls;
+    m_fields.gameData = world.m_settings.gameData;
+    m_fields.serverSounds = world.m_settings.serverSounds;
 }
 
 void WorldListEditor::clearFields() {

@@ -31,6 +31,9 @@ public:
         // "Secure connection (TLS)": the world's setting, stored with the
         // other fields.
         bool secure = false;
+        // "Game data (GMCP, MSDP)" and "Let the server play sounds".
+        bool gameData = true;
+        bool serverSounds = true;
     };
 
     WorldListEditor(CMudDoc& doc, UserInterface& ui, NamePrompts& prompts);

@@ -14,6 +14,10 @@ struct WorldSettings {
     // world although the system's authorities do not vouch for it, as pairs
     // of hex digits between colons; empty when there is none.
     std::string trustedCertificate;
+    // Take the game's data beside its text (GMCP and MSDP).
+    bool gameData = true;
+    // Let the server play sounds (Client.Media and MSP).
+    bool serverSounds = true;
     // The keys of the world's entry that this version does not know, kept as
     // they came: the text of one JSON object, empty when there were none.
     std::string otherKeys;

@@ -21,11 +21,16 @@ namespace {
 struct Key {
     const char* name;
     std::variant<bool WorldSettings::*, int WorldSettings::*, std::string WorldSettings::*> field;
+    // Written only when it differs from the default, so that the entries
+    // of files written before the setting existed come back as they were.
+    bool onlyChanged = false;
 };
 
 const Key kKeys[] = {
     {"tls", &WorldSettings::tls},
     {"trustedCertificate", &WorldSettings::trustedCertificate},
+    {"gameData", &WorldSettings::gameData, true},
+    {"serverSounds", &WorldSettings::serverSounds, true},
 };
 
 bool IsKnownKey(std::string_view name) {
@@ -69,8 +74,14 @@ std::string WorldSettingsPath(const std::string& worldListPath) {
 
 json WorldSettingsToJson(const WorldSettings& settings) {
     json out = json::object();
+    static const WorldSettings defaults;
     for (const Key& key : kKeys)
-        std::visit([&](auto field) { out[key.name] = settings.*field; }, key.field);
+        std::visit(
+            [&](auto field) {
+                if (!key.onlyChanged || settings.*field != defaults.*field)
+                    out[key.name] = settings.*field;
+            },
+            key.field);
     AddOtherKeys(out, settings.otherKeys);
     return out;
 }

@@ -71,6 +71,11 @@ constexpr std::array kCommands = {
                 "Toggle Connected World list", ""},
     CommandInfo{C::Toolbar, "Show or hide the toolbar", "Toggle ToolBar", ""},
     CommandInfo{C::StatusBar, "Show or hide the status bar", "Toggle StatusBar", ""},
+    CommandInfo{C::GameDataBar,
+                "Show or hide the gauges and room the game sends, under the output of each world "
+                "window",
+                "", ""},
+    CommandInfo{C::GameData, "Show the data the game sends beside its text, live", "", ""},
     CommandInfo{C::Cascade, "Arrange windows so they overlap", "Cascade Windows", ""},
     CommandInfo{C::Tile, "Arrange windows as non-overlapping tiles", "Tile Windows", ""},
     CommandInfo{C::ArrangeIcons, "Arrange icons at the bottom of the window", "Arrange Icons", ""},
@@ -125,6 +130,9 @@ constexpr std::array kView = {
     MenuItem{C::MacroWindow, "&Macro Window"},
     MenuItem{C::StatusBar, "&Status Bar"},
     MenuItem{C::Toolbar, "&Toolbar"},
+    kSep,
+    MenuItem{C::GameDataBar, "&Game Data Bar"},
+    MenuItem{C::GameData, "Game &Data..."},
 };
 constexpr std::array kWorld = {
     MenuItem{C::ServerInfo, "&Server Information..."},
@@ -253,6 +261,12 @@ CommandState StateOf(Command id, const FrameState& s) {
         break;
     case C::StatusBar:
         check(s.statusBarShown);
+        break;
+    case C::GameDataBar:
+        check(s.gameDataBarShown);
+        break;
+    case C::GameData:
+        st.enabled = s.hasWorldWindow;
         break;
     case C::None:
         st.enabled = false;

@@ -42,6 +42,8 @@ enum class Command {
     WorldWindow,
     Toolbar,
     StatusBar,
+    GameDataBar,
+    GameData,
     Cascade,
     Tile,
     ArrangeIcons,
@@ -88,6 +90,7 @@ struct FrameState {
     bool worldBarShown = false;
     bool toolbarShown = false;
     bool statusBarShown = false;
+    bool gameDataBarShown = false;
 };
 
 struct CommandState {

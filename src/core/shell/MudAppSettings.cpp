@@ -75,6 +75,7 @@ std::optional<CFileException> MudAppSettings::LoadSettings(Profile& profile) {
             : CharacterSet::Automatic;
     m_settings.m_showTelnet = profile.GetProfileInt("Telnet", "ShowNegotiation", 0);
     m_settings.m_screenReader = profile.GetProfileInt("Accessibility", "ScreenReader", 0);
+    m_settings.m_gameDataBar = profile.GetProfileInt("Display", "GameDataBar", 1) != 0 ? 1 : 0;
     m_settings.m_speechRate = std::clamp(profile.GetProfileInt("Speech", "Rate", 0), -100, 100);
     m_settings.m_scrollbackLines = std::clamp(profile.GetProfileInt("Scrollback", "Lines", 500),
                                               100, 1000000);
@@ -134,6 +135,7 @@ void MudAppSettings::SaveSettings(Profile& profile) {
                             static_cast<std::int32_t>(m_settings.m_characterSet));
     profile.WriteProfileInt("Telnet", "ShowNegotiation", m_settings.m_showTelnet);
     profile.WriteProfileInt("Accessibility", "ScreenReader", m_settings.m_screenReader);
+    profile.WriteProfileInt("Display", "GameDataBar", m_settings.m_gameDataBar);
     profile.WriteProfileInt("Speech", "Rate", m_settings.m_speechRate);
     profile.WriteProfileInt("Speech", "Volume", m_settings.m_speechVolume);
     profile.WriteProfileInt("Speech", "WhileInactive", m_settings.m_speakInactive);

@@ -1,6 +1,9 @@
 #include "connection/CMudSocket.h"
 
 #include "connection/SocketErrors.h"
+#include "gamedata/Msdp.h"
+#include "gamedata/MspLines.h"
+#include "shell/CommandLine.h"
 
 #include <QTcpSocket>
 #include <QTimer>
@@ -50,6 +53,15 @@ void CMudSocket::Create() {
     m_telnet = std::make_unique<TelnetLayer>();
     m_mssp = std::make_shared<MsspReader>();
     m_telnet->AddReader(m_mssp);
+    m_gmcp.reset();
+    m_gameData->Clear();
+    if (m_gameDataWanted) {
+        m_gmcp = std::make_shared<GmcpReader>(m_gameData, ProgramVersion());
+        m_telnet->AddReader(m_gmcp);
+        m_telnet->AddReader(std::make_shared<MsdpReader>(m_gameData));
+    }
+    if (m_soundsWanted)
+        m_telnet->AddReader(std::make_shared<MspReader>());
     m_telnet->SetWindowSize(m_columns, m_rows);
     applyTerminal();
     m_encoder = {};
@@ -258,6 +270,25 @@ void CMudSocket::postEvents(std::vector<TelnetEvent> events) {
         if (m_owner.telnetEvents)
             m_owner.telnetEvents(std::move(events));
     }, Qt::QueuedConnection);
+}
+
+bool CMudSocket::GameDataOn() const {
+    return m_telnet->OptionOn(Gmcp::Option) || m_telnet->OptionOn(Msdp::Option);
+}
+
+bool CMudSocket::MspOn() const {
+    return m_telnet->OptionOn(Msp::Option);
+}
+
+std::deque<MediaCommand> CMudSocket::TakeMedia() {
+    return m_gmcp ? m_gmcp->TakeMedia() : std::deque<MediaCommand>{};
+}
+
+bool CMudSocket::SendGmcp(const std::string& name, const std::string& json) {
+    if (!m_connected || !m_telnet->SendSubnegotiation(Gmcp::Option, GmcpPayload(name, json)))
+        return false;
+    queueReplies();
+    return true;
 }
 
 bool CMudSocket::SendFormat(std::string text) {

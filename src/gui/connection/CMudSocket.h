@@ -4,6 +4,8 @@
 #include "connection/Mssp.h"
 #include "connection/TelnetLayer.h"
 #include "connection/TlsLink.h"
+#include "gamedata/GameData.h"
+#include "gamedata/Gmcp.h"
 
 #include <QAbstractSocket>
 #include <QSslSocket>
@@ -59,6 +61,22 @@ public:
     static constexpr int kHandshakeTimeoutMs = 15000;
     // What the server of this connection said about itself (MSSP).
     const MsspReader& ServerInfo() const { return *m_mssp; }
+    // Whether the next links take the game's data (GMCP and MSDP); read by
+    // Create.
+    void SetGameDataWanted(bool on) { m_gameDataWanted = on; }
+    // Whether the next links agree to MSP (sound triggers in the text).
+    void SetSoundsWanted(bool on) { m_soundsWanted = on; }
+    bool MspOn() const;
+    // The game's data of this window: kept across reads, emptied by
+    // ClearGameData (the window does at each close).
+    const GameData& Data() const { return *m_gameData; }
+    void ClearGameData() { m_gameData->Clear(); }
+    // The server agreed to send GMCP or MSDP on the current link.
+    bool GameDataOn() const;
+    // Sound requests of the server since the last call.
+    std::deque<MediaCommand> TakeMedia();
+    // Sends a GMCP message of the client; false when the link has no GMCP.
+    bool SendGmcp(const std::string& name, const std::string& json);
 
     // A fresh socket for the next attempt (the old one, if any, is dropped).
     void Create();
@@ -152,6 +170,10 @@ private:
     TlsTarget m_security;
     std::optional<TlsSession> m_session;
     std::shared_ptr<MsspReader> m_mssp = std::make_shared<MsspReader>();
+    bool m_gameDataWanted = true;
+    bool m_soundsWanted = true;
+    std::shared_ptr<GameData> m_gameData = std::make_shared<GameData>();
+    std::shared_ptr<GmcpReader> m_gmcp;
     // The TLS library's objections to the certificate of the handshake that
     // runs, and the player's verdict pending on it.
     QList<QSslError> m_sslErrors;

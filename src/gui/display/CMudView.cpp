@@ -12,7 +12,9 @@
 #include "display/CStatusLineWnd.h"
 #include "display/DisplayFont.h"
 #include "display/FindBar.h"
+#include "display/GameDataBar.h"
 #include "display/ScrollbackSplit.h"
+#include "display/SoundSink.h"
 #include "display/OutputCaret.h"
 #include "display/WorldReader.h"
 #include "display/WorldHost.h"
@@ -99,6 +101,7 @@ CMudView::CMudView(WorldHost& host, QWidget* parent) : QWidget(parent), m_host(h
 
     m_reader = new WorldReader(*this, host);
     m_caret = new OutputCaret(*m_output, *m_input);
+    setUpGameData();
 
     setFocusProxy(m_input);
     setFocusPolicy(Qt::StrongFocus);
@@ -193,6 +196,13 @@ void CMudView::layOut() {
         const int bar = std::min(output.height, m_findBar->sizeHint().height());
         output.height -= bar;
         place(m_findBar, {output.x, output.y + output.height, output.width, bar});
+    }
+    if (m_gameBar->isVisibleTo(this)) {
+        // The bar takes its room from the bottom of the output, above the
+        // find bar.
+        const int h = std::min(m_gameBar->sizeHint().height(), output.height);
+        output.height -= h;
+        place(m_gameBar, {output.x, output.y + output.height, output.width, h});
     }
     place(m_split, output);
     place(m_status, l.status);
@@ -339,6 +349,7 @@ void CMudView::ConnectTo(CWorld* world, bool secure) {
     OnCharacterSetChanged();
     m_charset.Restart();
     applySecurity();
+    prepareGameData();
     m_socket->Create();
     m_hostText = m_world->m_host;
     m_port = m_world->m_port;
@@ -442,6 +453,7 @@ void CMudView::retryConnect() {
         return;
     // The world's settings may have changed while the attempts ran.
     applySecurity();
+    prepareGameData();
     m_socket->Create();
     m_socket->Connect(m_world->m_host, m_world->m_port);
 }
@@ -454,6 +466,11 @@ void CMudView::abandonAttempt() {
 }
 
 void CMudView::onSocketClosed(int) {
+    // The start of a line held back in case it was a sound trigger was text.
+    if (std::string held = m_msp.Flush(); !held.empty()) {
+        FireContext context{m_host.ui(), false};
+        m_incoming->HandleBlock(held, nullptr, context);
+    }
     setInputHidden(false);
     m_freshLine = false;
     m_incoming->EndLine();
@@ -463,6 +480,7 @@ void CMudView::onSocketClosed(int) {
         ShowText(StatusLine::Closed());
     }
     showSecureState();
+    endGameData();
     titleChanged();
     m_world.reset();
     markActivity();
@@ -482,6 +500,10 @@ void CMudView::OnDisconnect() {
 }
 
 void CMudView::onSocketData(std::string block) {
+    const bool text = !block.empty();
+    block = takeSoundLines(std::move(block));
+    if (text && block.empty())
+        return; // nothing but sound triggers
     if (m_freshLine) {
         // The prompt's line is over for the triggers too.
         m_incoming->EndLine();
@@ -581,6 +603,10 @@ void CMudView::OnSendCommand(const QString& command) {
         context.connected = connected;
     }
     context.charset = m_charset.Mode();
+    // "@{name}" is the game's value only where the game sends values:
+    // elsewhere it stays the text the player wrote.
+    if (m_socket->GameDataOn())
+        context.gameData = &m_socket->Data();
     // 7-bit sends what earlier versions sent; the other sets run the
     // command as UTF-8 and send it in the connection's character set, echo
     // included, so that the echo reads as what went out.

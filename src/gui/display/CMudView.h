@@ -6,6 +6,7 @@
 #include "connection/TextOutput.h"
 #include "display/CharacterCoding.h"
 #include "display/SaveScrollback.h"
+#include "gamedata/MspLines.h"
 #include "shell/WorldFileCommands.h"
 
 #include <QPointer>
@@ -25,6 +26,10 @@ class IncomingPipeline;
 class TextOutput;
 class CMudSocket;
 class COutputWnd;
+class GameDataBar;
+class GameDataInspector;
+class ServerSounds;
+class SoundSink;
 class CStatusLineWnd;
 class CWorld;
 class OutputCaret;
@@ -97,6 +102,14 @@ public:
     CMudSocket* socket() const { return m_socket; }
     WorldReader* reader() const { return m_reader; }
     OutputCaret* caret() const { return m_caret; }
+    GameDataBar* gameDataBar() const { return m_gameBar; }
+    // The inspector of the game's data, once View -> Game Data opened it.
+    GameDataInspector* gameDataInspector() const { return m_inspector; }
+    ServerSounds* serverSounds() const { return m_sounds; }
+    // View -> Game Data: opens (or raises) the inspector of this window.
+    void OnGameData();
+    // View -> Game Data Bar changed: the bar follows the setting.
+    void ApplyGameDataBar();
 
 public slots:
     // One command line to run through the outgoing pipeline; always reached
@@ -148,6 +161,13 @@ private:
     void onCertificateRejected(const CertificateFacts& facts, CertificateVerdict verdict);
     void showSecureState();
     void onOptionData(unsigned char option);
+    // The game's data and sounds (CMudViewGameData.cpp).
+    void setUpGameData();
+    void prepareGameData();
+    void onGameData();
+    void endGameData();
+    // The block without the server's sound trigger lines, which are played.
+    std::string takeSoundLines(std::string block);
 
     WorldHost& m_host;
     COutputWnd* m_output = nullptr;
@@ -161,6 +181,15 @@ private:
     // the output's caret).
     WorldReader* m_reader = nullptr;
     OutputCaret* m_caret = nullptr;
+    GameDataBar* m_gameBar = nullptr;
+    GameDataInspector* m_inspector = nullptr;
+    std::unique_ptr<SoundSink> m_ownSink;
+    ServerSounds* m_sounds = nullptr;
+    MspLineFilter m_msp;
+    // The bar and the inspector follow the data at most this often: a game
+    // may send a message with every line.
+    QTimer m_gameDataRefresh;
+    void refreshGameData();
     // The text pipelines: every shown text goes through m_text (log, then
     // output); received blocks through m_incoming (output, log, triggers).
     std::unique_ptr<TextOutput> m_text;

@@ -6,6 +6,8 @@
 #include "connection/CMudSocket.h"
 #include "connection/ConnectionText.h"
 #include "connection/Mssp.h"
+#include "gamedata/Gmcp.h"
+#include "gamedata/Msdp.h"
 #include "connection/SecureText.h"
 #include "connection/ServerInfo.h"
 #include "display/CStatusLineWnd.h"
@@ -95,6 +97,10 @@ void CMudView::onCertificateRejected(const CertificateFacts& facts, CertificateV
 }
 
 void CMudView::onOptionData(unsigned char option) {
+    if (option == Gmcp::Option || option == Msdp::Option) {
+        onGameData();
+        return;
+    }
     if (option != Mssp::Option || !m_world || m_socket->IsSecure() || m_world->m_settings.tls)
         return;
     // Said once per world and run, and never acted on: the player decides.

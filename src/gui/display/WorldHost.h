@@ -13,6 +13,7 @@
 
 class CMudDoc;
 class CMudView;
+class SoundSink;
 class SpeechService;
 class UserInterface;
 struct AppSettings;
@@ -49,6 +50,11 @@ public:
     virtual void viewClosing(CMudView*) {}
     // The voice that speaks the game, or null where there is none.
     virtual SpeechService* speech() { return nullptr; }
+    // The folder under which each world keeps the sounds its server sends
+    // (empty: server sounds are not played), and where they are played
+    // (null: each world window plays them with Qt Multimedia).
+    virtual std::string soundsFolder() { return {}; }
+    virtual SoundSink* soundSink() { return nullptr; }
 
     // The player judges a certificate the connection could not accept by
     // itself; the desktop asks with a dialog.

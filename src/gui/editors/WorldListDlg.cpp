@@ -42,6 +42,10 @@ CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, b
     m_secure = new QCheckBox(QStringLiteral("Secure &connection (TLS)"), this);
     m_secure->setAccessibleDescription(
         QStringLiteral("Connect with TLS; the port must be the game's TLS port"));
+    m_gameData = new QCheckBox(QStringLiteral("&Game data (GMCP, MSDP)"), this);
+    m_gameData->setAccessibleDescription(
+        QStringLiteral("Take vitals, room and other values the game sends beside its text"));
+    m_serverSounds = new QCheckBox(QStringLiteral("Let the server play so&unds"), this);
 
     const QString setLabels[4] = {QStringLiteral("Trigger Set:"), QStringLiteral("Macro Set:"),
                                   QStringLiteral("Alias Set:"), QStringLiteral("SpeedWalk Set:")};
@@ -103,6 +107,11 @@ CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, b
     portRow->addWidget(m_port, 1);
     portRow->addWidget(m_secure);
     address->addLayout(portRow, 1, 1);
+    auto* gameRow = new QHBoxLayout;
+    gameRow->addWidget(m_gameData);
+    gameRow->addWidget(m_serverSounds);
+    gameRow->addStretch(1);
+    address->addLayout(gameRow, 2, 1);
     auto* fields = new QVBoxLayout;
     fields->addLayout(address);
     fields->addLayout(sets);
@@ -132,6 +141,8 @@ CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, b
 
 bool CWorldListDlg::takeFields() {
     m_editor.m_fields.secure = m_secure->isChecked();
+    m_editor.m_fields.gameData = m_gameData->isChecked();
+    m_editor.m_fields.serverSounds = m_serverSounds->isChecked();
     const bool ok = m_editor.TakeFields(lineText(m_host), toLatin1(m_port->text()),
                                         boxText(m_description), boxText(m_connectText));
     if (!ok) {
@@ -153,6 +164,8 @@ void CWorldListDlg::showFields() {
     setLineText(m_host, f.host);
     m_port->setText(QString::number(f.port));
     m_secure->setChecked(f.secure);
+    m_gameData->setChecked(f.gameData);
+    m_serverSounds->setChecked(f.serverSounds);
     setBoxText(m_description, f.description);
     setBoxText(m_connectText, f.connectText);
     const std::string* names[4] = {&f.triggerSet, &f.macroSet, &f.aliasSet, &f.speedWalkSet};

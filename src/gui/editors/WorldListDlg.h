@@ -61,6 +61,8 @@ private:
     QLineEdit* m_host;
     QLineEdit* m_port;
     QCheckBox* m_secure;
+    QCheckBox* m_gameData;
+    QCheckBox* m_serverSounds;
     QLabel* m_setNames[4];
     QString m_setCaptions[4];
     QPushButton* m_changeButtons[4] = {};

@@ -347,6 +347,7 @@ FrameState CMainFrame::currentState() const {
     s.worldBarShown = !m_worldDock->isHidden();
     s.toolbarShown = !m_toolBar->isHidden();
     s.statusBarShown = !m_status->isHidden();
+    s.gameDataBarShown = m_app.settings().m_gameDataBar != 0;
     return s;
 }
 

@@ -80,6 +80,7 @@ public:
     void titleChanged(CMudView* view) override;
     void viewClosing(CMudView* view) override;
     SpeechService* speech() override { return m_speech.get(); }
+    std::string soundsFolder() override { return appSettings().SoundsDirectory(); }
     // Before a world window closes: a connected one asks first, then the
     // document is saved; false keeps the window open.
     bool canCloseWorldWindow(CMudView* view);

@@ -48,6 +48,12 @@ void InstallCommandHandlers(CMainFrame& frame, CMudApp& app) {
         }
     });
     a.setHandler(Command::Pause, onView(&CMudView::OnPause));
+    a.setHandler(Command::GameData, onView(&CMudView::OnGameData));
+    a.setHandler(Command::GameDataBar, [&frame, &app] {
+        app.settings().m_gameDataBar = app.settings().m_gameDataBar == 0 ? 1 : 0;
+        for (CMudView* v : frame.worldViews())
+            v->ApplyGameDataBar();
+    });
     a.setHandler(Command::Logging, onView(&CMudView::OnLogging));
     a.setHandler(Command::PasteFile, onView(&CMudView::OnPasteFile));
     a.setHandler(Command::SaveScrollback, onView(&CMudView::OnSaveScrollback));

@@ -153,6 +153,7 @@ private slots:
         QTest::newRow("world list")
             << true
             << QStringList{"MUD Name", "Host Name:", "Port:", "Secure connection (TLS)",
+                           "Game data (GMCP, MSDP)", "Let the server play sounds",
                            "Change Trigger set", "Change Macro set", "Change Alias set",
                            "Change Speedwalk", "Description", "Text to output upon connect",
                            "Connect", "Add", "Copy", "Delete", "Rename", "Help", "Exit"};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "connection/TelnetOptionReader.h"
+#include "gamedata/GameData.h"
+#include "gamedata/MediaCommand.h"
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// GMCP (telnet option 201): each subnegotiation is one message,
+//     IAC SB GMCP "Package.Message" [" " JSON] IAC SE
+namespace Gmcp {
+inline constexpr unsigned char Option = 201;
+// A message longer than this, or nesting deeper, is dropped before it is
+// parsed, so a hostile server cannot make the client build a huge tree.
+inline constexpr std::size_t kMaxMessage = 64 * 1024;
+inline constexpr int kMaxDepth = 64;
+// Sound requests not yet taken by the window; older ones are dropped.
+inline constexpr std::size_t kMaxPendingMedia = 64;
+} // namespace Gmcp
+
+struct GmcpMessage {
+    std::string name;  // "Char.Vitals"
+    std::string json;  // the text after the name, empty when none
+};
+
+// Splits a subnegotiation into its name and its data; nothing when the name
+// is empty or holds characters no package name has (controls, non-ASCII).
+std::optional<GmcpMessage> SplitGmcp(std::string_view payload);
+
+// The deepest nesting of arrays and objects in a JSON text, counted without
+// parsing it (strings are skipped).
+int JsonDepth(std::string_view text);
+
+// A message of the client: the name, a space and the JSON text.
+std::string GmcpPayload(std::string_view name, std::string_view json);
+
+// The GMCP of one connection: says hello once the server agrees, keeps what
+// the server sends in the window's data tree, answers Core.Ping and queues
+// Client.Media requests for the window to carry out.
+class GmcpReader : public TelnetOptionReader {
+public:
+    GmcpReader(std::shared_ptr<GameData> data, std::string version);
+
+    unsigned char Option() const override { return Gmcp::Option; }
+    Result Read(std::string_view payload) override;
+    std::vector<std::string> Started() override;
+
+    // The sound requests received since the last call, in order.
+    std::deque<MediaCommand> TakeMedia();
+
+private:
+    std::shared_ptr<GameData> m_data;
+    std::string m_version;
+    std::deque<MediaCommand> m_media;
+    bool m_toldFull = false;
+};

@@ -1,0 +1,128 @@
+#include "display/GameDataBar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+
+#include <algorithm>
+
+namespace {
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A progress bar counts in int: games that count past it are scaled.
+int Clamped(long long v) {
+    return static_cast<int>(std::clamp<long long>(v, INT_MIN / 2, INT_MAX / 2));
+}
+
+} // namespace
+
+GameDataBar::GameDataBar(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("GameDataBar"));
+    setAccessibleName(QStringLiteral("Game data"));
+    m_layout = new QHBoxLayout(this);
+    m_layout->setContentsMargins(2, 1, 2, 1);
+    m_layout->setSpacing(6);
+    m_roomLabel = new QLabel(this);
+    m_roomLabel->setObjectName(QStringLiteral("GameDataRoom"));
+    m_roomLabel->setTextFormat(Qt::PlainText);
+    m_roomLabel->setFocusPolicy(Qt::TabFocus);
+    m_layout->addStretch(0);
+    m_layout->addWidget(m_roomLabel, 1);
+    hide();
+}
+
+QColor GameDataBar::ColourFor(long long value, long long max) {
+    if (max <= 0)
+        return QColor(0x80, 0x80, 0x80);
+    if (value * 4 < max)
+        return QColor(0xC0, 0x20, 0x20);
+    if (value * 2 < max)
+        return QColor(0xD0, 0xA0, 0x00);
+    return QColor(0x20, 0xA0, 0x30);
+}
+
+QList<QProgressBar*> GameDataBar::gaugeWidgets() const {
+    QList<QProgressBar*> out;
+    for (QProgressBar* bar : m_bars)
+        out.append(bar);
+    return out;
+}
+
+void GameDataBar::Refresh(const GameData& data) {
+    std::vector<Gauge> gauges = GaugesOf(data);
+    RoomSummary room = RoomOf(data);
+    if (gauges == m_gauges && room == m_room)
+        return;
+    const bool sameKeys =
+        gauges.size() == m_gauges.size() &&
+        std::equal(gauges.begin(), gauges.end(), m_gauges.begin(),
+                   [](const Gauge& a, const Gauge& b) { return a.key == b.key; });
+    std::vector<Gauge> before = sameKeys ? std::move(m_gauges) : std::vector<Gauge>{};
+    m_gauges = std::move(gauges);
+    const bool roomChanged = room != m_room;
+    m_room = std::move(room);
+    if (!sameKeys) {
+        for (QProgressBar* bar : m_bars)
+            delete bar;
+        m_bars.clear();
+        for (std::size_t i = 0; i < m_gauges.size(); ++i) {
+            auto* bar = new QProgressBar(this);
+            bar->setObjectName(QStringLiteral("Gauge_") + FromUtf8(m_gauges[i].key));
+            bar->setTextVisible(true);
+            bar->setMaximumWidth(260);
+            bar->setFocusPolicy(Qt::TabFocus);
+            m_layout->insertWidget(static_cast<int>(i), bar);
+            m_bars.push_back(bar);
+        }
+    }
+    rebuild(before, roomChanged || !sameKeys);
+    const bool show = HasContent();
+    if (show != isVisibleTo(parentWidget()))
+        setVisible(show);
+}
+
+void GameDataBar::rebuild(const std::vector<Gauge>& before, bool roomChanged) {
+    for (std::size_t i = 0; i < m_gauges.size(); ++i) {
+        const Gauge& g = m_gauges[i];
+        // A game may send vitals with every line: only what changed is redone.
+        if (i < before.size() && before[i] == g)
+            continue;
+        QProgressBar* bar = m_bars[i];
+        const QString label = FromUtf8(g.label);
+        const QString amount = QStringLiteral("%1 of %2").arg(g.value).arg(g.max);
+        bar->setRange(0, Clamped(g.max));
+        bar->setValue(Clamped(std::clamp(g.value, 0LL, g.max)));
+        bar->setFormat(label + QLatin1Char(' ') + amount);
+        // Wide enough for its text on one line, growing only: a bar that
+        // shrank with each blow would move its neighbours.
+        const int wanted = bar->fontMetrics().horizontalAdvance(bar->format()) + 24;
+        if (bar->minimumWidth() < wanted)
+            bar->setMinimumWidth(wanted);
+        // The name says what it is; the value, read on demand, how much.
+        bar->setAccessibleName(label);
+        bar->setAccessibleDescription(label + QLatin1Char(' ') + amount);
+        bar->setToolTip(label + QLatin1Char(' ') + amount);
+        // A new palette polishes the widget again: only when the band changes.
+        const QColor colour = ColourFor(g.value, g.max);
+        if (bar->palette().color(QPalette::Highlight) != colour) {
+            QPalette pal = bar->palette();
+            pal.setColor(QPalette::Highlight, colour);
+            bar->setPalette(pal);
+        }
+    }
+    if (!roomChanged)
+        return;
+    QString room = FromUtf8(m_room.name);
+    if (!m_room.exits.empty()) {
+        QStringList exits;
+        for (const std::string& e : m_room.exits)
+            exits << FromUtf8(e);
+        room += (room.isEmpty() ? QString() : QStringLiteral("   ")) + QStringLiteral("Exits: ") +
+                exits.join(QLatin1Char(' '));
+    }
+    m_roomLabel->setText(room);
+    m_roomLabel->setAccessibleName(room.isEmpty() ? QStringLiteral("Room") : room);
+}

@@ -1,0 +1,81 @@
+#include "display/QtSoundSink.h"
+
+#include <QAudioOutput>
+#include <QFileInfo>
+#include <QMediaPlayer>
+#include <QUrl>
+
+namespace {
+constexpr std::size_t kMaxPlaying = 8;
+
+bool Matches(const MediaCommand& stop, const MediaCommand& playing, const QString& file) {
+    if (stop.type != MediaCommand::Type::Any && stop.type != playing.type)
+        return false;
+    if (!stop.name.empty() && QFileInfo(file).fileName() != QString::fromStdString(stop.name) &&
+        playing.name != stop.name)
+        return false;
+    if (!stop.key.empty() && stop.key != playing.key)
+        return false;
+    if (!stop.tag.empty() && stop.tag != playing.tag)
+        return false;
+    return true;
+}
+} // namespace
+
+QtSoundSink::QtSoundSink(QObject* parent) : QObject(parent) {}
+
+QtSoundSink::~QtSoundSink() {
+    while (!m_playing.empty())
+        drop(m_playing.size() - 1);
+}
+
+void QtSoundSink::drop(std::size_t index) {
+    Playing p = m_playing[index];
+    m_playing.erase(m_playing.begin() + static_cast<std::ptrdiff_t>(index));
+    p.player->stop();
+    p.player->deleteLater();
+    p.output->deleteLater();
+}
+
+void QtSoundSink::Play(const QString& file, const MediaCommand& request) {
+    for (std::size_t i = 0; i < m_playing.size(); ++i) {
+        Playing& p = m_playing[i];
+        // Music that is asked for again while it plays goes on.
+        if (request.type == MediaCommand::Type::Music && request.continueSame && p.file == file &&
+            p.player->playbackState() == QMediaPlayer::PlayingState)
+            return;
+        // A key names one sound at a time: the new one replaces the old.
+        if (!request.key.empty() && p.request.key == request.key) {
+            drop(i);
+            break;
+        }
+    }
+    if (m_playing.size() >= kMaxPlaying)
+        drop(0);
+    auto* player = new QMediaPlayer(this);
+    auto* output = new QAudioOutput(this);
+    player->setAudioOutput(output);
+    output->setVolume(static_cast<float>(request.volume) / 100.0f);
+    player->setLoops(request.loops < 0 ? QMediaPlayer::Infinite : request.loops);
+    player->setSource(QUrl::fromLocalFile(file));
+    if (request.startMs > 0)
+        player->setPosition(request.startMs);
+    connect(player, &QMediaPlayer::playbackStateChanged, this,
+            [this, player](QMediaPlayer::PlaybackState state) {
+                if (state != QMediaPlayer::StoppedState)
+                    return;
+                for (std::size_t i = 0; i < m_playing.size(); ++i)
+                    if (m_playing[i].player == player) {
+                        drop(i);
+                        return;
+                    }
+            });
+    m_playing.push_back({player, output, request, file});
+    player->play();
+}
+
+void QtSoundSink::Stop(const MediaCommand& request) {
+    for (std::size_t i = m_playing.size(); i-- > 0;)
+        if (Matches(request, m_playing[i].request, m_playing[i].file))
+            drop(i);
+}

@@ -1,0 +1,152 @@
+#include "display/ServerSounds.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+
+namespace {
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// At most this many fetches run for one window; further requests wait for
+// the server to ask again.
+constexpr std::size_t kMaxFetches = 8;
+
+} // namespace
+
+ServerSounds::ServerSounds(SoundSink& sink, std::function<void(const QString&)> status,
+                           QObject* parent)
+    : QObject(parent), m_sink(sink), m_status(std::move(status)),
+      m_network(new QNetworkAccessManager(this)) {
+    // A redirect may not leave https for http.
+    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+ServerSounds::~ServerSounds() { Reset(); }
+
+void ServerSounds::SetFolder(const QString& folder) { m_folder = folder; }
+
+void ServerSounds::Reset() {
+    m_defaultUrl.clear();
+    auto replies = std::move(m_replies);
+    m_replies.clear();
+    for (auto& [reply, fetch] : replies) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+qint64 ServerSounds::folderSize() const {
+    qint64 total = 0;
+    QDirIterator it(m_folder, QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        total += it.fileInfo().size();
+    }
+    return total;
+}
+
+void ServerSounds::Handle(const MediaCommand& command) {
+    if (m_folder.isEmpty())
+        return;
+    switch (command.kind) {
+    case MediaCommand::Kind::Default: m_defaultUrl = command.url; return;
+    case MediaCommand::Kind::Stop: m_sink.Stop(command); return;
+    case MediaCommand::Kind::Load:
+    case MediaCommand::Kind::Play: break;
+    }
+    const std::string safe = SafeMediaFileName(command.name);
+    if (safe.empty() || !IsAudioFileName(safe)) {
+        m_status(QStringLiteral("%%% The server asked to play \"%1\", which is not a sound file; "
+                                "it was ignored.\n")
+                     .arg(FromUtf8(command.name).left(120)));
+        return;
+    }
+    const QString file = QDir(m_folder).filePath(FromUtf8(safe));
+    const bool play = command.kind == MediaCommand::Kind::Play;
+    if (QFileInfo::exists(file)) {
+        if (play)
+            m_sink.Play(file, command);
+        return;
+    }
+    MediaCommand named = command;
+    named.name = safe;
+    const std::string url = MediaUrl(named, m_defaultUrl);
+    if (url.empty())
+        return; // nowhere to fetch it from: the server meant a file the player has
+    fetch(command, FromUtf8(url), file, play);
+}
+
+void ServerSounds::fetch(const MediaCommand& command, const QString& url, const QString& file,
+                         bool play) {
+    for (const auto& [reply, f] : m_replies)
+        if (f.file == file) {
+            // Already on its way; the latest wish to play it counts.
+            m_replies[reply].play = m_replies[reply].play || play;
+            return;
+        }
+    if (m_replies.size() >= kMaxFetches)
+        return;
+    QNetworkRequest request{QUrl(url)};
+    request.setTransferTimeout(30000);
+    QNetworkReply* reply = m_network->get(request);
+    m_replies[reply] = {command, file, play, {}};
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        auto it = m_replies.find(reply);
+        if (it == m_replies.end())
+            return;
+        it->second.data += reply->readAll();
+        if (it->second.data.size() > kMaxFile)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { finished(reply); });
+}
+
+void ServerSounds::finished(QNetworkReply* reply) {
+    reply->deleteLater();
+    auto it = m_replies.find(reply);
+    if (it == m_replies.end())
+        return;
+    Fetch f = std::move(it->second);
+    m_replies.erase(it);
+    f.data += reply->readAll();
+    const QString name = QFileInfo(f.file).fileName();
+    auto fail = [&](const QString& why) {
+        m_status(QStringLiteral("%%% The sound \"%1\" could not be fetched (%2).\n").arg(name, why));
+    };
+    const QUrl finalUrl = reply->url();
+    if (finalUrl.scheme() != QLatin1String("http") && finalUrl.scheme() != QLatin1String("https")) {
+        fail(QStringLiteral("not an http address"));
+        return;
+    }
+    if (f.data.size() > kMaxFile) {
+        fail(QStringLiteral("larger than 20 MB"));
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        fail(reply->errorString());
+        return;
+    }
+    if (folderSize() + f.data.size() > kMaxFolder) {
+        fail(QStringLiteral("the world's sounds would take more than 200 MB"));
+        return;
+    }
+    if (!QDir().mkpath(m_folder)) {
+        fail(QStringLiteral("the folder %1 could not be made").arg(m_folder));
+        return;
+    }
+    QSaveFile out(f.file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(f.data) != f.data.size() || !out.commit()) {
+        fail(out.errorString());
+        return;
+    }
+    if (f.play)
+        m_sink.Play(f.file, f.command);
+}

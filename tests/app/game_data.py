@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+"""The real client with a game that sends its state beside the text.
+
+A game server on 127.0.0.1 started here offers GMCP to the offscreen tarn32
+and checks the client's hello. It then sends vitals and a Client.Media.Play
+naming a sound on a local http server, also started here. The world's
+trigger answers "probe zzqx N" with "alive @{Char.Vitals.hp} N", so the
+answer shows that the value reached the automation. The sound must be
+fetched once, into the world's media folder under the sounds folder, under a
+bare file name although the game asked for "../../ping.wav". A termination
+signal must end the client with status 0.
+
+usage: game_data.py TARN32 TARNCTL [--timeout 60]
+"""
+import argparse
+import http.server
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+IAC, DO, WILL, SB, SE, GMCP = 255, 253, 251, 250, 240, 201
+SOUND = b"RIFF\x24\x00\x00\x00WAVEfmt "
+
+
+def gmcp(text):
+    return bytes([IAC, SB, GMCP]) + text.encode() + bytes([IAC, SE])
+
+
+def world_list(port):
+    return {
+        "worlds": [{"name": "Game", "host": "127.0.0.1", "port": port}],
+        "triggerSets": [{"name": "Default",
+                         "items": [{"pattern": "probe zzqx *",
+                                    "response": "alive @{Char.Vitals.hp} %1"}]}],
+        "macroSets": [{"name": "Default",
+                       "items": [{"key": f"F{i}", "text": ""} for i in range(1, 11)]}],
+        "aliasSets": [{"name": "Default", "items": []}],
+        "speedWalkSets": [{"name": "Default", "items": []}],
+    }
+
+
+class Sounds(http.server.BaseHTTPRequestHandler):
+    requested = []
+
+    def do_GET(self):
+        Sounds.requested.append(self.path)
+        if self.path == "/snd/ping.wav":
+            self.send_response(200)
+            self.send_header("Content-Type", "audio/wav")
+            self.send_header("Content-Length", str(len(SOUND)))
+            self.end_headers()
+            self.wfile.write(SOUND)
+        else:
+            self.send_response(404)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+
+    def log_message(self, *args):
+        pass
+
+
+def wait_for(what, deadline, check):
+    while time.monotonic() < deadline:
+        if check():
+            return True
+        time.sleep(0.05)
+    print(f"FAIL {what}")
+    return False
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("tarn32")
+    ap.add_argument("tarnctl")
+    ap.add_argument("--timeout", type=float, default=60)
+    args = ap.parse_args()
+
+    work = tempfile.mkdtemp(prefix="tarn_gamedata_")
+    web = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Sounds)
+    threading.Thread(target=web.serve_forever, daemon=True).start()
+    srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    srv.bind(("127.0.0.1", 0))
+    srv.listen(1)
+    srv.settimeout(args.timeout)
+    port = srv.getsockname()[1]
+    subprocess.run([os.path.abspath(args.tarnctl), "build", os.path.join(work, "WorldLis.mud")],
+                   input=json.dumps(world_list(port)).encode(), check=True,
+                   stderr=subprocess.DEVNULL)
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=work, HOMEPATH="",
+               TARN32_NO_SPLASH="1")
+    process = subprocess.Popen([os.path.abspath(args.tarn32), "Game"], cwd=work, env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    ok = True
+    try:
+        conn, _ = srv.accept()
+        conn.settimeout(0.2)
+        received = [b""]
+
+        def read():
+            try:
+                chunk = conn.recv(65536)
+                received[0] += chunk
+            except socket.timeout:
+                pass
+            return received[0]
+
+        deadline = time.monotonic() + args.timeout
+        conn.sendall(b"Welcome\r\n" + bytes([IAC, WILL, GMCP]))
+        ok &= wait_for("the client said hello over GMCP", deadline,
+                       lambda: b"Core.Supports.Set" in read())
+        print("ok   the client agreed to GMCP and said hello"
+              if bytes([IAC, DO, GMCP]) in received[0] and b'"client":"Tarn32"' in received[0]
+              else "FAIL no DO GMCP or no hello")
+        ok &= bytes([IAC, DO, GMCP]) in received[0]
+
+        url = f"http://127.0.0.1:{web.server_address[1]}/snd/"
+        conn.sendall(gmcp('Char.Vitals {"hp":"340","maxhp":"400"}') +
+                     gmcp('Client.Media.Play {"name":"../../ping.wav","url":"' + url + '"}') +
+                     b"probe zzqx 1\r\n")
+        if wait_for("the trigger's answer carries the game's value", deadline,
+                    lambda: b"alive 340 1" in read()):
+            print("ok   the trigger answered with the game's value")
+        else:
+            ok = False
+
+        def fetched():
+            for root, _dirs, files in os.walk(work):
+                if "ping.wav" in files:
+                    return os.path.join(root, "ping.wav")
+            return None
+
+        if wait_for("the sound was fetched into the world's media folder", deadline,
+                    lambda: fetched() is not None):
+            path = fetched()
+            inside = os.path.normpath(path).endswith(os.path.join("media", "Game", "ping.wav"))
+            with open(path, "rb") as f:
+                same = f.read() == SOUND
+            print(f"{'ok  ' if inside and same else 'FAIL'} fetched into"
+                  f" {os.path.relpath(path, work)}, {'same' if same else 'other'} bytes")
+            ok &= inside and same
+        else:
+            ok = False
+        once = Sounds.requested == ["/snd/ping.wav"]
+        print(f"{'ok  ' if once else 'FAIL'} requests to the http server: {Sounds.requested}")
+        ok &= once
+        conn.close()
+    except OSError as e:
+        print(f"FAIL {e}")
+        ok = False
+    finally:
+        process.send_signal(signal.SIGTERM)
+        try:
+            status = process.wait(20)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            status = None
+        print(f"{'ok  ' if status == 0 else 'FAIL'} SIGTERM ended the client with status {status}")
+        ok &= status == 0
+        web.shutdown()
+        srv.close()
+        shutil.rmtree(work, ignore_errors=True)
+    sys.exit(0 if ok else 1)
+
+
+if __name__ == "__main__":
+    main()
