@@ -10,60 +10,33 @@
 //
 // usage: QT_QPA_PLATFORM=offscreen scrollback_run [--lines 100000] [--pour-mb 100] [--no-split]
 
+#include "LoopbackServer.h"
+
 #include "display/CInputEdit.h"
 #include "display/CMudView.h"
 #include "display/COutputWnd.h"
 #include "display/ScrollbackFind.h"
 #include "display/ScrollbackSplit.h"
-#include "model/Trigger.h"
-#include "model/World.h"
-#include "persistence/MudDoc.h"
 #include "shell/CMainFrame.h"
 #include "shell/CMudApp.h"
-#include "base/UserInterface.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <malloc.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <random>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-class QuietUi : public UserInterface {
-public:
-    void message(std::string_view text) override {
-        std::fprintf(stderr, "message: %.*s\n", static_cast<int>(text.size()), text.data());
-    }
-    bool askOkCancel(std::string_view) override { return true; }
-    void playSound(const std::string&) override {}
-    void beep() override {}
-    void showHelp(int) override {}
-};
-
-double statusMb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    const std::string key = std::string(field) + ":";
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(key, 0) == 0)
-            return std::stod(line.substr(key.size())) / 1024.0;
-    return 0;
-}
+using namespace bench;
 
 // Heap bytes the program holds now (freed memory the allocator keeps for
 // later is not counted, unlike in the resident size).
@@ -96,35 +69,6 @@ std::string mudLines(std::mt19937& rng, int count) {
     return text;
 }
 
-bool sendAll(int fd, const std::string& data) {
-    for (std::size_t at = 0; at < data.size();) {
-        const ssize_t n = ::send(fd, data.data() + at, data.size() - at, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        at += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool awaitAnswer(int fd, const std::string& what, std::chrono::seconds limit) {
-    std::string got;
-    const auto end = Clock::now() + limit;
-    char buf[4096];
-    timeval tv{0, 100000};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    while (Clock::now() < end) {
-        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n > 0) {
-            got.append(buf, static_cast<std::size_t>(n));
-            if (got.find(what) != std::string::npos)
-                return true;
-        } else if (n == 0) {
-            return false;
-        }
-    }
-    return false;
-}
-
 struct Server {
     int listener = -1;
     int client = -1;
@@ -137,27 +81,14 @@ struct Server {
     double pourSeconds = 0;
 
     bool listen() {
-        listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-            ::listen(listener, 1) != 0)
-            return false;
-        socklen_t len = sizeof a;
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-        return true;
+        listener = listenLoopback(1, port);
+        return listener >= 0;
     }
     void run(int lines, std::size_t pourMb) {
         std::mt19937 rng(7);
-        timeval tv{60, 0};
-        ::setsockopt(listener, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        client = ::accept(listener, nullptr, nullptr);
+        client = acceptClient(listener);
         if (client < 0)
             return fail();
-        int one = 1;
-        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         if (!sendAll(client, mudLines(rng, lines) + "fill zzqx done\r\n") ||
             !awaitAnswer(client, "filled\n", std::chrono::seconds(300)))
             return fail();
@@ -190,22 +121,6 @@ struct Server {
     }
 };
 
-bool writeWorldList(const std::string& path, std::uint16_t port, QuietUi& ui) {
-    CMudDoc::Environment env;
-    env.ui = &ui;
-    CMudDoc doc(env);
-    doc.OnNewDocument();
-    auto w = std::make_shared<CWorld>();
-    w->m_name = "World 1";
-    w->m_host = "127.0.0.1";
-    w->m_port = port;
-    doc.AddWorld(w);
-    CTriggerArray* triggers = doc.FindTriggerSet("Default");
-    triggers->Add(std::make_unique<CTrigger>("fill zzqx done", "filled"));
-    triggers->Add(std::make_unique<CTrigger>("pour zzqx done", "poured"));
-    return doc.OnSaveDocument(path);
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -230,7 +145,7 @@ int main(int argc, char* argv[]) {
         profile << "[Scrollback]\nLines=" << lines << "\nSplit=" << (split ? 1 : 0) << "\n";
     }
     if (!dir.isValid() || !server.listen() ||
-        !writeWorldList(dir.filePath("WorldLis.mud").toStdString(), server.port, ui)) {
+        !writeWorldList(dir.filePath("WorldLis.mud").toStdString(), server.port, 1, ui)) {
         std::fprintf(stderr, "scrollback_run: could not set up the world list or the server\n");
         return 1;
     }

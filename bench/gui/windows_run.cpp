@@ -11,14 +11,12 @@
 //
 // usage: QT_QPA_PLATFORM=offscreen windows_run [--pour-mb 200]
 
+#include "LoopbackServer.h"
+
 #include "display/CInputEdit.h"
 #include "display/CMudView.h"
-#include "model/Trigger.h"
-#include "model/World.h"
-#include "persistence/MudDoc.h"
 #include "shell/CMainFrame.h"
 #include "shell/CMudApp.h"
-#include "base/UserInterface.h"
 
 #include <QApplication>
 #include <QInputDevice>
@@ -29,45 +27,21 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <mutex>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <random>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace bench;
 constexpr int kWindows = 10;
-
-class QuietUi : public UserInterface {
-public:
-    void message(std::string_view text) override {
-        std::fprintf(stderr, "message: %.*s\n", static_cast<int>(text.size()), text.data());
-    }
-    bool askOkCancel(std::string_view) override { return true; }
-    void playSound(const std::string&) override {}
-    void beep() override {}
-    void showHelp(int) override {}
-};
-
-double peakMb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
 
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -90,37 +64,6 @@ std::string scrollBackText(std::mt19937& rng) {
     return text;
 }
 
-bool sendAll(int fd, const std::string& data) {
-    std::size_t at = 0;
-    while (at < data.size()) {
-        const ssize_t n = ::send(fd, data.data() + at, data.size() - at, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        at += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Waits (bounded) until `what` has come from the client.
-bool awaitAnswer(int fd, const std::string& what, std::chrono::seconds limit) {
-    std::string got;
-    const auto end = Clock::now() + limit;
-    char buf[4096];
-    while (Clock::now() < end) {
-        timeval tv{0, 100000};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n > 0) {
-            got.append(buf, static_cast<std::size_t>(n));
-            if (got.find(what) != std::string::npos)
-                return true;
-        } else if (n == 0) {
-            return false;
-        }
-    }
-    return false;
-}
-
 struct Server {
     int listener = -1;
     std::uint16_t port = 0;
@@ -133,29 +76,16 @@ struct Server {
     double pourSeconds = 0;
 
     bool listen() {
-        listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-            ::listen(listener, kWindows) != 0)
-            return false;
-        socklen_t len = sizeof a;
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-        return true;
+        listener = listenLoopback(kWindows, port);
+        return listener >= 0;
     }
 
     void run(std::size_t pourMb) {
         std::mt19937 rng(7);
         for (int i = 0; i < kWindows; ++i) {
-            timeval tv{60, 0};
-            ::setsockopt(listener, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-            const int fd = ::accept(listener, nullptr, nullptr);
+            const int fd = acceptClient(listener);
             if (fd < 0)
                 return fail();
-            int one = 1;
-            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             clients.push_back(fd);
         }
         // Fill every scroll-back; the trigger's answer says the window got it all.
@@ -195,24 +125,6 @@ struct Server {
     }
 };
 
-bool writeWorldList(const std::string& path, std::uint16_t port, QuietUi& ui) {
-    CMudDoc::Environment env;
-    env.ui = &ui;
-    CMudDoc doc(env);
-    doc.OnNewDocument();
-    for (int i = 1; i <= kWindows; ++i) {
-        auto w = std::make_shared<CWorld>();
-        w->m_name = "World " + std::to_string(i);
-        w->m_host = "127.0.0.1";
-        w->m_port = port;
-        doc.AddWorld(w);
-    }
-    CTriggerArray* triggers = doc.FindTriggerSet("Default");
-    triggers->Add(std::make_unique<CTrigger>("fill zzqx done", "filled"));
-    triggers->Add(std::make_unique<CTrigger>("pour zzqx done", "poured"));
-    return doc.OnSaveDocument(path);
-}
-
 double percentile(std::vector<double> v, double p) {
     if (v.empty())
         return 0;
@@ -233,7 +145,7 @@ int main(int argc, char* argv[]) {
     QuietUi ui;
     Server server;
     if (!dir.isValid() || !server.listen() ||
-        !writeWorldList(dir.filePath("WorldLis.mud").toStdString(), server.port, ui)) {
+        !writeWorldList(dir.filePath("WorldLis.mud").toStdString(), server.port, kWindows, ui)) {
         std::fprintf(stderr, "windows_run: could not set up the world list or the server\n");
         return 1;
     }
@@ -269,7 +181,7 @@ int main(int argc, char* argv[]) {
     while (!server.filled)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents();
-    const double tenWindowsMb = peakMb();
+    const double tenWindowsMb = statusMb("VmHWM");
 
     // 3. Input latency while the first window takes text at full speed.
     app.frame()->mdiArea()->setActiveSubWindow(app.frame()->mdiArea()->subWindowList().front());
@@ -309,7 +221,7 @@ int main(int argc, char* argv[]) {
     typing = false;
     typist.join();
     serverThread.join();
-    const double peakAfterPourMb = peakMb();
+    const double peakAfterPourMb = statusMb("VmHWM");
 
     if (server.failed) {
         std::fprintf(stderr, "windows_run: the server saw the client fail to answer\n");
