@@ -25,6 +25,9 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+import scripted  # noqa: E402
+
 IAC, DO, WILL, SB, SE, GMCP = 255, 253, 251, 250, 240, 201
 SOUND = b"RIFF\x24\x00\x00\x00WAVEfmt "
 
@@ -34,16 +37,8 @@ def gmcp(text):
 
 
 def world_list(port):
-    return {
-        "worlds": [{"name": "Game", "host": "127.0.0.1", "port": port}],
-        "triggerSets": [{"name": "Default",
-                         "items": [{"pattern": "probe zzqx *",
-                                    "response": "alive @{Char.Vitals.hp} %1"}]}],
-        "macroSets": [{"name": "Default",
-                       "items": [{"key": f"F{i}", "text": ""} for i in range(1, 11)]}],
-        "aliasSets": [{"name": "Default", "items": []}],
-        "speedWalkSets": [{"name": "Default", "items": []}],
-    }
+    return scripted.world_list([scripted.local_world("Game", port)],
+                               [("probe zzqx *", "alive @{Char.Vitals.hp} %1")])
 
 
 class Sounds(http.server.BaseHTTPRequestHandler):
