@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -89,7 +90,12 @@ struct Server {
         client = acceptClient(listener);
         if (client < 0)
             return fail();
-        if (!sendAll(client, mudLines(rng, lines) + "fill zzqx done\r\n") ||
+        // In pieces: the server shares the client's process, and a fill made
+        // whole at once would count in the client's peak memory.
+        for (int sent = 0; sent < lines; sent += 1000)
+            if (!sendAll(client, mudLines(rng, std::min(1000, lines - sent))))
+                return fail();
+        if (!sendAll(client, "fill zzqx done\r\n") ||
             !awaitAnswer(client, "filled\n", std::chrono::seconds(300)))
             return fail();
         filled = true;
