@@ -175,10 +175,11 @@ TEST(Gmcp, TheTreeStopsAtItsLimitAndSaysSoOnce) {
     link.Feed(IAC + WILL + GMCP);
     // 100 000 keys in messages that each fit the size limit.
     for (int m = 0; m < 25; ++m) {
-        GameJson keys = GameJson::object();
+        std::string keys = "{";
         for (int k = 0; k < 4000; ++k)
-            keys["k" + std::to_string(m) + "_" + std::to_string(k)] = k;
-        link.Feed(GmcpSb("Flood.Keys " + keys.dump()));
+            keys += (k ? ",\"k" : "\"k") + std::to_string(m) + "_" + std::to_string(k) +
+                    "\":" + std::to_string(k);
+        link.Feed(GmcpSb("Flood.Keys " + keys + "}"));
     }
     EXPECT_LE(link.data->Nodes(), GameData::kMaxNodes);
     EXPECT_EQ(link.data->Nodes(), GameJsonNodes(link.data->Tree()));

@@ -1,6 +1,7 @@
 #include "gamedata/GameData.h"
 
 #include <cctype>
+#include <unordered_map>
 
 namespace {
 
@@ -91,11 +92,21 @@ bool GameData::mergeInto(GameJson& target, const GameJson& value) {
     // target and value are both objects: a partial update. Each key of the
     // message replaces its value whole: a room's exits are the new ones, not
     // the old and the new together.
+    //
+    // The object keeps its keys in the order they came, and looks a key up
+    // by comparing it with each. A message of thousands of keys into a
+    // package of thousands (a hostile server's, or a large MSDP table) would
+    // compare every pair, so the keys are looked up through an index here.
+    auto& object = target.get_ref<GameJson::object_t&>();
+    std::unordered_map<std::string, std::size_t> index;
+    index.reserve(object.size() + value.size());
+    for (std::size_t i = 0; i < object.size(); ++i)
+        index.emplace(object.begin()[static_cast<std::ptrdiff_t>(i)].first, i);
     bool complete = true;
     for (auto it = value.begin(); it != value.end(); ++it) {
-        auto found = target.find(it.key());
-        if (found != target.end()) {
-            complete = replace(*found, *it, true) && complete;
+        if (auto found = index.find(it.key()); found != index.end()) {
+            auto& slot = object.begin()[static_cast<std::ptrdiff_t>(found->second)].second;
+            complete = replace(slot, *it, true) && complete;
             continue;
         }
         GameJson added;
@@ -103,7 +114,9 @@ bool GameData::mergeInto(GameJson& target, const GameJson& value) {
             complete = false;
             continue;
         }
-        target[it.key()] = std::move(added);
+        // Known to be absent: appended without the object's own search.
+        object.GameJson::object_t::Container::emplace_back(it.key(), std::move(added));
+        index.emplace(it.key(), object.size() - 1);
     }
     return complete;
 }
