@@ -43,29 +43,6 @@ def world_list(port):
         [("relay zzqx *", as_bytes_json("say " + PHRASE + " %1"))])
 
 
-def read_line(conn, buffer):
-    """The next line the client sends, without its line feed."""
-    deadline = time.monotonic() + TIMEOUT
-    while b"\n" not in buffer[0]:
-        if time.monotonic() > deadline:
-            raise AssertionError(f"no line from the client; so far {buffer[0]!r}")
-        conn.settimeout(max(0.1, deadline - time.monotonic()))
-        chunk = conn.recv(4096)
-        if not chunk:
-            raise AssertionError("the client closed the connection")
-        buffer[0] += chunk
-    line, buffer[0] = buffer[0].split(b"\n", 1)
-    return line
-
-
-def expect(what, got, want):
-    if got != want:
-        print(f"FAIL {what}\n  got:  {got!r}\n  want: {want!r}")
-        return False
-    print(f"ok   {what}")
-    return True
-
-
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("tarn32")
@@ -89,8 +66,8 @@ def main():
         conn, _ = srv.accept()
         buffer = [b""]
         utf8 = PHRASE.encode("utf-8")
-        ok &= expect("the connect text goes out as UTF-8", read_line(conn, buffer),
-                     b"say " + utf8)
+        ok &= scripted.expect("the connect text goes out as UTF-8", scripted.read_line(conn, buffer, TIMEOUT),
+                              b"say " + utf8)
         # Cut in the middle of a character, across two writes (before the
         # words the trigger looks for, which would fire on the first part).
         word = "\u041f\u0440\u0438\u0432\u0435\u0442".encode("utf-8")
@@ -99,13 +76,13 @@ def main():
         conn.sendall(line[:cut])
         time.sleep(0.2)
         conn.sendall(line[cut:])
-        ok &= expect("a UTF-8 line answered by a trigger comes back as UTF-8",
-                     read_line(conn, buffer), b"say " + utf8 + b" " + word)
+        ok &= scripted.expect("a UTF-8 line answered by a trigger comes back as UTF-8",
+                              scripted.read_line(conn, buffer, TIMEOUT), b"say " + utf8 + b" " + word)
         conn.sendall(b"The caf\xe9 is closed.\r\n")
         conn.sendall(b"relay zzqx " + word + b"\r\n")
-        ok &= expect("after Windows-1252 text, commands go out as Windows-1252",
-                     read_line(conn, buffer),
-                     b"say h\xe9llo w\xf6rld \x97 ?????? ? ?? ??????")
+        ok &= scripted.expect("after Windows-1252 text, commands go out as Windows-1252",
+                              scripted.read_line(conn, buffer, TIMEOUT),
+                              b"say h\xe9llo w\xf6rld \x97 ?????? ? ?? ??????")
         conn.close()
     finally:
         client.send_signal(signal.SIGTERM)
@@ -116,7 +93,7 @@ def main():
             status = "killed"
         srv.close()
         shutil.rmtree(work, ignore_errors=True)
-    ok &= expect("the client ends cleanly on a termination signal", status, 0)
+    ok &= scripted.expect("the client ends cleanly on a termination signal", status, 0)
     sys.exit(0 if ok else 1)
 
 

@@ -23,7 +23,6 @@ import os
 import random
 import re
 import shutil
-import signal
 import socket
 import struct
 import subprocess
@@ -324,22 +323,7 @@ def main():
         failures.append(str(e))
         print(f"FAIL {e}")
     finally:
-        if process.poll() is None:
-            process.send_signal(signal.SIGTERM)
-            try:
-                process.wait(args.timeout)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-                failures.append("the client did not end on SIGTERM")
-        if process.returncode != 0:
-            failures.append(f"the client ended with status {process.returncode}")
-        print(f"{'ok  ' if process.returncode == 0 else 'FAIL'} SIGTERM ended the client"
-              f" with status {process.returncode}")
-        with open(errors_path, "rb") as f:
-            errors = f.read().decode(errors="replace")
-        if "Sanitizer" in errors or "runtime error" in errors:
-            failures.append("the sanitizers reported:\n" + errors[-4000:])
+        scripted.end_client(process, args.timeout, errors_path, failures)
         dump = subprocess.run([args.tarnctl, "dump", world_path], capture_output=True)
         whole = dump.returncode == 0 and b"probe zzqx" in dump.stdout
         if not whole:

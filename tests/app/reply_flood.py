@@ -20,7 +20,6 @@ import json
 import os
 import select
 import shutil
-import signal
 import socket
 import subprocess
 import sys
@@ -137,22 +136,7 @@ def main():
         failures.append(str(e))
         print(f"FAIL {e}")
     finally:
-        if process.poll() is None:
-            process.send_signal(signal.SIGTERM)
-            try:
-                process.wait(60)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-                failures.append("the client did not end on SIGTERM")
-        if process.returncode != 0:
-            failures.append(f"the client ended with status {process.returncode}")
-        print(f"{'ok  ' if process.returncode == 0 else 'FAIL'} SIGTERM ended the client"
-              f" with status {process.returncode}")
-        with open(errors_path, "rb") as f:
-            errors = f.read().decode(errors="replace")
-        if "Sanitizer" in errors or "runtime error" in errors:
-            failures.append("the sanitizers reported:\n" + errors[-4000:])
+        scripted.end_client(process, 60, errors_path, failures)
         srv.close()
         shutil.rmtree(work, ignore_errors=True)
     for f in failures:

@@ -27,7 +27,9 @@ import ssl
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+import scripted  # noqa: E402
 
 TIMEOUT = 30
 
@@ -59,28 +61,6 @@ def world_list(port, fingerprint):
     }
 
 
-def read_line(conn, buffer):
-    deadline = time.monotonic() + TIMEOUT
-    while b"\n" not in buffer[0]:
-        if time.monotonic() > deadline:
-            raise AssertionError(f"no line from the client; so far {buffer[0]!r}")
-        conn.settimeout(max(0.1, deadline - time.monotonic()))
-        chunk = conn.recv(4096)
-        if not chunk:
-            raise AssertionError("the client closed the connection")
-        buffer[0] += chunk
-    line, buffer[0] = buffer[0].split(b"\n", 1)
-    return line
-
-
-def expect(what, got, want):
-    if got != want:
-        print(f"FAIL {what}\n  got:  {got!r}\n  want: {want!r}")
-        return False
-    print(f"ok   {what}")
-    return True
-
-
 def start_client(args, work, words):
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=work, HOMEPATH="",
                TARN32_NO_SPLASH="1")
@@ -105,17 +85,17 @@ def session(args, work, srv, context, words, connect_text):
         raw, _ = srv.accept()
         raw.settimeout(TIMEOUT)
         first = raw.recv(1, socket.MSG_PEEK)
-        ok &= expect(f"{' '.join(words)}: the first byte opens a TLS handshake", first, b"\x16")
+        ok &= scripted.expect(f"{' '.join(words)}: the first byte opens a TLS handshake", first, b"\x16")
         conn = context.wrap_socket(raw, server_side=True)
         buffer = [b""]
-        ok &= expect(f"{' '.join(words)}: the connect text arrives inside TLS",
-                     read_line(conn, buffer), connect_text)
+        ok &= scripted.expect(f"{' '.join(words)}: the connect text arrives inside TLS",
+                              scripted.read_line(conn, buffer, TIMEOUT), connect_text)
         conn.sendall(b"The secret zzqx 42 is safe.\r\n")
-        ok &= expect(f"{' '.join(words)}: a trigger's answer goes back inside TLS",
-                     read_line(conn, buffer), b"answer 42")
+        ok &= scripted.expect(f"{' '.join(words)}: a trigger's answer goes back inside TLS",
+                              scripted.read_line(conn, buffer, TIMEOUT), b"answer 42")
         conn.close()
     finally:
-        ok &= expect(f"{' '.join(words)}: the client ends cleanly", stop_client(client), 0)
+        ok &= scripted.expect(f"{' '.join(words)}: the client ends cleanly", stop_client(client), 0)
     return ok
 
 
@@ -128,8 +108,8 @@ def untrusted(args, work, srv, context, words):
     try:
         raw, _ = srv.accept()
         raw.settimeout(TIMEOUT)
-        ok &= expect(f"{name}: the first byte opens a TLS handshake",
-                     raw.recv(1, socket.MSG_PEEK), b"\x16")
+        ok &= scripted.expect(f"{name}: the first byte opens a TLS handshake",
+                              raw.recv(1, socket.MSG_PEEK), b"\x16")
         # The client may end the handshake itself when it sees the
         # certificate, or finish it and close at once.
         try:
@@ -138,9 +118,9 @@ def untrusted(args, work, srv, context, words):
             data = conn.recv(4096)
         except (ssl.SSLError, OSError):
             data = b""
-        ok &= expect(f"{name}: an untrusted certificate gets nothing from the client", data, b"")
+        ok &= scripted.expect(f"{name}: an untrusted certificate gets nothing from the client", data, b"")
     finally:
-        ok &= expect(f"{name}: the client ends cleanly", stop_client(client), 0)
+        ok &= scripted.expect(f"{name}: the client ends cleanly", stop_client(client), 0)
     return ok
 
 
@@ -178,12 +158,12 @@ def main():
                                          check=True, capture_output=True).stdout)
         worlds = {(w["name"], w["port"]): w for w in dump["worlds"]}
         added = worlds.get(("127.0.0.1", other_port), {})
-        ok &= expect("telnets:// adds a world with TLS on", added.get("settings", {}).get("tls"),
-                     True)
-        ok &= expect("the trusted fingerprint is kept",
-                     worlds[("Secure", port)]["settings"]["trustedCertificate"], fingerprint)
-        ok &= expect("--tls leaves the plain world's own setting alone",
-                     "settings" in worlds[("Plain twin", port)], False)
+        ok &= scripted.expect("telnets:// adds a world with TLS on", added.get("settings", {}).get("tls"),
+                              True)
+        ok &= scripted.expect("the trusted fingerprint is kept",
+                              worlds[("Secure", port)]["settings"]["trustedCertificate"], fingerprint)
+        ok &= scripted.expect("--tls leaves the plain world's own setting alone",
+                              "settings" in worlds[("Plain twin", port)], False)
     finally:
         srv.close()
         shutil.rmtree(work, ignore_errors=True)

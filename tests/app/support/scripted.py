@@ -2,8 +2,11 @@
 `tarnctl build`, and a scripted game server on 127.0.0.1 that collects what
 the client sends.
 """
+import signal
 import socket
+import subprocess
 import threading
+import time
 
 
 def world_list(worlds, triggers=(), macros=None):
@@ -69,3 +72,50 @@ class CollectingServer:
         if self.conn:
             self.conn.close()
         self.srv.close()
+
+
+def read_line(conn, buffer, timeout):
+    """The next line the client sends, without its line feed; `buffer` is a
+    one-item list that keeps what came after it."""
+    deadline = time.monotonic() + timeout
+    while b"\n" not in buffer[0]:
+        if time.monotonic() > deadline:
+            raise AssertionError(f"no line from the client; so far {buffer[0]!r}")
+        conn.settimeout(max(0.1, deadline - time.monotonic()))
+        chunk = conn.recv(4096)
+        if not chunk:
+            raise AssertionError("the client closed the connection")
+        buffer[0] += chunk
+    line, buffer[0] = buffer[0].split(b"\n", 1)
+    return line
+
+
+def expect(what, got, want):
+    """Prints the check; true when it held."""
+    if got != want:
+        print(f"FAIL {what}\n  got:  {got!r}\n  want: {want!r}")
+        return False
+    print(f"ok   {what}")
+    return True
+
+
+def end_client(process, timeout, errors_path, failures):
+    """Ends the client with SIGTERM as a desktop session would, and adds to
+    `failures` a client that does not end, ends with another status, or whose
+    standard error (at errors_path) holds a sanitizer report."""
+    if process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+            failures.append("the client did not end on SIGTERM")
+    if process.returncode != 0:
+        failures.append(f"the client ended with status {process.returncode}")
+    print(f"{'ok  ' if process.returncode == 0 else 'FAIL'} SIGTERM ended the client"
+          f" with status {process.returncode}")
+    with open(errors_path, "rb") as f:
+        errors = f.read().decode(errors="replace")
+    if "Sanitizer" in errors or "runtime error" in errors:
+        failures.append("the sanitizers reported:\n" + errors[-4000:])
