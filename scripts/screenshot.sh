@@ -78,24 +78,25 @@ sleep 2.5
 xdotool mousemove 640 420 click 1   # dismisses the start-up screen
 sleep 1
 type_line "look"
-menu() { xdotool mousemove "\$1" 10 click 1; sleep 0.5; key "\$2"; }
-menu 226 n                           # Window > New Window
-menu 35 c                            # File > Connect...
+# By the menus' own letters: their places on the bar move as menus are added.
+menu() { key "alt+\$1"; key "\$2"; }
+menu w n                             # Window > New Window
+menu f c                             # File > Connect...
 key Return                           # the world the list offers
 sleep 1
 type_line "say Hello from the second window"
-menu 226 t                           # Window > Tile
+menu w t                             # Window > Tile
 xdotool mousemove 1000 300 click 1   # the first window (tiled to the right)
 sleep 0.5
 type_line "say Back in the first window"
 sleep 0.5
 import -window root "$out"
 if [ -p "$work/slow.tpk" ]; then
-  menu 56 w                          # Edit > Worlds...: the world list dialog
+  menu e w                           # Edit > Worlds...: the world list dialog
   sleep 1
   import -window root "$stem-worldlist.png"
   key Escape
-  menu 56 t                          # Edit > Triggers...: the trigger editor
+  menu e t                           # Edit > Triggers...: the trigger editor
   sleep 1
   import -window root "$stem-triggers.png"
   key Escape
@@ -123,7 +124,7 @@ for at in range(head, len(data), 64000):
 os.close(fd)
 FEED
   feeder=\$!
-  menu 20 i                          # File > Import Sound Pack
+  menu f i                           # File > Import Sound Pack
   sleep 1
   xdotool type --delay 20 "$work/slow.tpk"
   xdotool key Return
