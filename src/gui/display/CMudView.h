@@ -69,9 +69,11 @@ public:
     // The file choosers of the two commands (the desktop's by default).
     void setFileDialogs(WorldFileDialogs dialogs) { m_fileDialogs = std::move(dialogs); }
 
-    // Appends local output (status lines, echo, reports) to the output and
-    // the log.
+    // Appends local output (echo, reports) to the output and the log.
     void ShowText(std::string text);
+    // Appends one of the window's own status lines ("%%% ...") on a row of
+    // its own, to the output and the log.
+    void ShowStatus(std::string text);
     // The world's name while connected, otherwise "Not Connected".
     std::string GetWorldTitle() const;
     // Pauses or resumes reading; returns the paused state before.

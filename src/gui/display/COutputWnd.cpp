@@ -5,6 +5,7 @@
 #include "display/LineRuns.h"
 #include "display/OutputAccessible.h"
 #include "display/ScrollbackFind.h"
+#include "display/StatusLineWrap.h"
 #include "shell/QtUserInterface.h"
 
 #include <QAccessible>
@@ -143,19 +144,29 @@ int COutputWnd::rowTop(int line) const {
     return viewport()->height() - (line - m_offset + 1) * m_lineHeight;
 }
 
-void COutputWnd::AddText(std::string_view text) {
+TextSettings COutputWnd::textSettings() const {
     TextSettings ts;
     ts.wrapToScreen = m_settings.m_wrapToScreen != 0;
     ts.screenColumns = m_columns;
     ts.wordWrap = m_settings.m_wordWrap != 0;
     ts.indentWrapped = m_settings.m_indentWrapped != 0;
     ts.bellSound = m_settings.m_bellSound != 0;
+    ts.charset = m_settings.m_characterSet;
+    return ts;
+}
+
+void COutputWnd::AddStatusText(std::string_view line) {
+    const TextSettings ts = textSettings();
+    AddText(WrapStatusLine(line, ts.WrapWidth(), ts.charset));
+}
+
+void COutputWnd::AddText(std::string_view text) {
+    const TextSettings ts = textSettings();
     // A reader that is already listening hears this text, so the mirror has
     // to hold what stood before it; so does speech, with the screen reader
     // setting.
     if (!m_text.IsStarted() && (QAccessible::isActive() || m_settings.m_screenReader != 0))
         m_text.Start(*m_store, m_settings.m_characterSet);
-    ts.charset = m_settings.m_characterSet;
     const AddTextResult r = m_buffer.AddText(text, ts);
     const ScrollbackText::Touched touched = m_text.Added(r);
     if (m_localEcho)
