@@ -1,6 +1,7 @@
 #include "display/COutputWnd.h"
 
 #include "display/CharacterCoding.h"
+#include "display/ClusterPainter.h"
 #include "display/DisplayFont.h"
 #include "display/LineRuns.h"
 #include "display/OutputAccessible.h"
@@ -491,7 +492,8 @@ void COutputWnd::paintUnicodeRun(QPainter& p, const TextRun& run, int line, int 
     QString ascii;
     int asciiColumn = run.column;
     bool asciiSelected = false;
-    auto drawCells = [&](int column, int columns, const QString& text, bool selected) {
+    auto drawCells = [&](int column, int columns, const QString& text, bool selected,
+                         bool marked = false) {
         const QColor fg = ColourFromProfile(selected ? run.background : run.foreground);
         const QColor bg = ColourFromProfile(selected ? run.foreground : run.background);
         const QRect cell(column * m_charWidth, y, columns * m_charWidth, m_lineHeight);
@@ -500,7 +502,10 @@ void COutputWnd::paintUnicodeRun(QPainter& p, const TextRun& run, int line, int 
             return;
         }
         p.setPen(fg);
-        p.drawText(QPoint(cell.x(), y + m_ascent), text);
+        if (marked)
+            DrawCluster(p, text, QPoint(cell.x(), y + m_ascent), cell.width());
+        else
+            p.drawText(QPoint(cell.x(), y + m_ascent), text);
     };
     auto flushAscii = [&] {
         if (!ascii.isEmpty())
@@ -560,17 +565,19 @@ void COutputWnd::paintUnicodeRun(QPainter& p, const TextRun& run, int line, int 
         std::string cluster;
         AppendUtf8(cluster, c.code);
         // Marks that take no column are drawn with the character they sit on.
+        bool marked = false;
         while (pos < text.size() && static_cast<unsigned char>(text[pos]) >= 0x80) {
             const DisplayChar mark = ReadDisplayChar(text.substr(pos), charset);
             if (!mark.Shown() || mark.width != 0)
                 break;
             AppendUtf8(cluster, mark.code);
             pos += mark.length;
+            marked = true;
         }
         const int columns = c.width;
         drawCells(column, std::max(columns, 1), QString::fromUtf8(cluster.data(),
                                                                   static_cast<qsizetype>(cluster.size())),
-                  selected);
+                  selected, marked);
         column += columns;
     }
     flushAscii();
