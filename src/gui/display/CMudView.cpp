@@ -193,6 +193,7 @@ void CMudView::layOut() {
     };
     LayoutRect output = l.output;
     if (m_findBar->isVisible()) {
+        m_findBar->FitWidth(output.width);
         const int bar = std::min(output.height, m_findBar->sizeHint().height());
         output.height -= bar;
         place(m_findBar, {output.x, output.y + output.height, output.width, bar});
