@@ -31,6 +31,8 @@
 #include <QKeyEvent>
 #include <QResizeEvent>
 
+#include <cmath>
+
 CMudView::CMudView(WorldHost& host, QWidget* parent) : QWidget(parent), m_host(host) {
     const AppSettings& settings = host.settings();
     m_output = new COutputWnd(settings, host.ui(), this);
@@ -294,6 +296,22 @@ void CMudView::OnFind() {
                 bar->Open();
         },
         Qt::QueuedConnection);
+}
+
+WorldWindowLayout CMudView::Layout() const {
+    WorldWindowLayout layout;
+    layout.splitShare = static_cast<int>(std::lround(m_split->LiveShare() * 1000.0));
+    layout.findBarShown = !m_findBar->isHidden();
+    return layout;
+}
+
+void CMudView::ApplyLayout(const WorldWindowLayout& layout) {
+    if (layout.splitShare > 0)
+        m_split->SetLiveShare(layout.splitShare / 1000.0);
+    if (layout.findBarShown != !m_findBar->isHidden()) {
+        m_findBar->setVisible(layout.findBarShown);
+        layOut();
+    }
 }
 
 void CMudView::OnSaveScrollback() {

@@ -8,6 +8,7 @@
 #include "display/SaveScrollback.h"
 #include "gamedata/MspLines.h"
 #include "shell/WorldFileCommands.h"
+#include "shell/WorldWindowLayout.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -97,6 +98,9 @@ public:
     void OnSaveScrollback();
     void setScrollbackChooser(ScrollbackFileChooser choose) { m_saveChooser = std::move(choose); }
     FindBar* findBar() const { return m_findBar; }
+    // What the window keeps of its layout between runs, and putting it back.
+    WorldWindowLayout Layout() const;
+    void ApplyLayout(const WorldWindowLayout& layout);
     ScrollbackSplit* split() const { return m_split; }
 
     COutputWnd* output() const { return m_output; }
