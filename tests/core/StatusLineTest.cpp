@@ -2,6 +2,8 @@
 #include "TextSinks.h"
 
 #include "connection/ConnectionText.h"
+#include "connection/IncomingPipeline.h"
+#include "display/CharacterCoding.h"
 #include "connection/StoreOutput.h"
 #include "connection/TextOutput.h"
 #include "display/StatusLineWrap.h"
@@ -130,6 +132,19 @@ TEST_F(StatusLineStoreTest, AStatusLineNeverContinuesAPrompt) {
                                                  "port 4000."}));
     // The next text starts a row of its own too.
     EXPECT_TRUE(store.IsNewestLineComplete());
+}
+
+TEST_F(StatusLineStoreTest, TheCharacterSetNoticeDoesNotContinueThePrompt) {
+    SessionCharset charset(CharacterSet::Automatic);
+    IncomingPipeline pipeline(text);
+    pipeline.SetCharset(&charset);
+    FireContext ctx{ui, false};
+    store.Settings().charset = CharacterSet::Automatic;
+    pipeline.HandleBlock("caf\xE9> ", nullptr, ctx);
+    const std::vector<std::string> lines = Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "caf\xE9> ");
+    EXPECT_EQ(lines[1].rfind("%%% The server sends text", 0), 0u) << lines[1];
 }
 
 // The log is written in one kind of line end: the server's.
