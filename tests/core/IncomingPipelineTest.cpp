@@ -2,6 +2,7 @@
 #include "TextSinks.h"
 
 #include "connection/IncomingPipeline.h"
+#include "connection/LogLineEnds.h"
 #include "display/CharacterCoding.h"
 #include "connection/StoreOutput.h"
 #include "connection/TextBuffer.h"
@@ -211,8 +212,8 @@ TEST_F(IncomingCharsetTest, AutomaticLogsTheShownTextAndSaysOnceWhenItTurnsToWin
     pipeline.HandleBlock("na\xEFve\r\n", nullptr, ctx);
     // The log holds no escape sequence, and the Windows-1252 bytes as the
     // UTF-8 of what was shown; the status line comes once, after its block.
-    EXPECT_EQ(log.written, std::string("h\xC3\xA9llo\r\ncaf\xC3\xA9\r\n") + kLegacyServerStatus +
-                               "na\xC3\xAFve\r\n");
+    EXPECT_EQ(log.written, std::string("h\xC3\xA9llo\r\ncaf\xC3\xA9\r\n") +
+                               WithLineEnds(kLegacyServerStatus, "\r\n") + "na\xC3\xAFve\r\n");
     ASSERT_EQ(output.added.size(), 4u);
     EXPECT_EQ(output.added[2], kLegacyServerStatus);
     EXPECT_EQ(charset.Outgoing(), CharacterSet::Windows1252);

@@ -27,7 +27,8 @@ TEST_F(TextOutputTest, LogsWhatItShowsInOrder) {
     text.SetLog(&log);
     text.ShowText("look\n");
     text.ShowFormat("%%%%%% Disconnected from server.\n");
-    EXPECT_EQ(log.written, "look\n%%% Disconnected from server.\n");
+    // The window's own line ends are the server's CR LF in the log.
+    EXPECT_EQ(log.written, "look\r\n%%% Disconnected from server.\r\n");
     EXPECT_EQ(output.added,
               (std::vector<std::string>{"look\n", "%%% Disconnected from server.\n"}));
 }
@@ -41,7 +42,7 @@ TEST_F(TextOutputTest, EndingAnUnfinishedLineEndsItInTheLogToo) {
     text.EndLine();
     text.EndLine();
     text.ShowText("You see a door.\r\n");
-    EXPECT_EQ(log.written, "HP:100> \nYou see a door.\r\n");
+    EXPECT_EQ(log.written, "HP:100> \r\nYou see a door.\r\n");
     EXPECT_EQ(output.endLines, 1);
 }
 
@@ -58,7 +59,7 @@ TEST_F(TextOutputTest, WriteErrorIsReportedEachTimeAndLoggingStaysOn) {
     // Failed writes still show; logging goes on with the next text.
     EXPECT_EQ(output.added.size(), 3u);
     EXPECT_TRUE(text.IsLogging());
-    EXPECT_EQ(log.written, "three\n");
+    EXPECT_EQ(log.written, "three\r\n");
 }
 
 TEST_F(TextOutputTest, LongTextsAreCutAtTheBuffer) {

@@ -17,6 +17,8 @@ public:
         newestComplete = true;
         ++endLines;
     }
+    // Status lines are recorded with the other texts, as they arrive.
+    void AddStatusText(std::string_view line) override { added.emplace_back(line); }
 
     std::vector<std::string> added;
     bool newestComplete = true;

@@ -88,10 +88,13 @@ std::string IncomingPipeline::LogText(std::string_view block) const {
 
 void IncomingPipeline::Show(std::string_view block) {
     m_output.Output().AddText(block);
-    if (m_output.IsLogging())
-        m_output.WriteLog(LogText(block));
+    if (m_output.IsLogging()) {
+        const std::string text = LogText(block);
+        m_output.NoteServerText(text);
+        m_output.WriteLog(text);
+    }
     if (m_charset && m_charset->NoteReceived(block))
-        m_output.ShowText(kLegacyServerStatus);
+        m_output.ShowStatus(kLegacyServerStatus);
 }
 
 std::vector<std::string> IncomingPipeline::Fire(const TriggerView& view,

@@ -2,6 +2,7 @@
 
 #include "connection/TextOutput.h"
 #include "display/OutputBuffer.h"
+#include "display/StatusLineWrap.h"
 
 // The text pipelines' view of a plain line store with settings held as
 // values: what the tools and benchmarks show text into. The output window
@@ -16,6 +17,10 @@ public:
         return m_buffer.LineCount() > 0 ? std::string(m_buffer.Line(0)) : std::string();
     }
     void EndLine() override { m_buffer.EndLine(); }
+    void AddStatusText(std::string_view line) override {
+        m_buffer.AddText(WrapStatusLine(line, m_settings.WrapWidth(), m_settings.charset),
+                         m_settings);
+    }
 
     const OutputBuffer& Buffer() const { return m_buffer; }
     TextSettings& Settings() { return m_settings; }

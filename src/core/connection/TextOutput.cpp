@@ -1,6 +1,8 @@
 #include "connection/TextOutput.h"
 
+#include "connection/LogLineEnds.h"
 #include "connection/TextBuffer.h"
+#include "display/StatusLineWrap.h"
 #include "persistence/FileError.h"
 #include "base/UserInterface.h"
 
@@ -8,8 +10,15 @@
 
 void TextOutput::ShowText(std::string_view text) {
     text = CutToBuffer(text);
-    WriteLog(text);
+    WriteOwnLog(text);
     m_output.AddText(text);
+}
+
+void TextOutput::ShowStatus(std::string_view text) {
+    EndLine();
+    const std::string line = StatusLineText(CutToBuffer(text));
+    WriteOwnLog(line);
+    m_output.AddStatusText(line);
 }
 
 void TextOutput::ShowFormat(const char* format, ...) {
@@ -23,8 +32,18 @@ void TextOutput::ShowFormat(const char* format, ...) {
 void TextOutput::EndLine() {
     if (m_output.IsNewestLineComplete())
         return;
-    WriteLog("\n");
+    WriteOwnLog("\n");
     m_output.EndLine();
+}
+
+void TextOutput::NoteServerText(std::string_view text) {
+    if (const std::string_view end = ServerLineEnd(text); !end.empty())
+        m_lineEnd = end;
+}
+
+void TextOutput::WriteOwnLog(std::string_view text) {
+    if (m_log)
+        WriteLog(WithLineEnds(text, m_lineEnd));
 }
 
 void TextOutput::WriteLog(std::string_view text) {

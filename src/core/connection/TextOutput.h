@@ -24,6 +24,10 @@ public:
     virtual std::string NewestLine() const = 0;
     // Marks the newest line complete: the next text starts a new row.
     virtual void EndLine() = 0;
+    // Shows one of the client's own status lines, already finished (see
+    // StatusLineText): broken at spaces to the width server text wraps at,
+    // whatever the wrap settings for server text are.
+    virtual void AddStatusText(std::string_view line) = 0;
 };
 
 // The world window's local output: every status line, echo, speedwalk report
@@ -42,6 +46,10 @@ public:
     void ShowText(std::string_view text);
     // Formats a fixed format printf-style (see FormatText), then shows it.
     [[gnu::format(printf, 2, 3)]] void ShowFormat(const char* format, ...);
+    // Shows one of the client's own status lines: always on a row of its
+    // own (a prompt the server left open is ended first), as a whole
+    // sentence with its full stop, wrapped only between words.
+    void ShowStatus(std::string_view text);
     // Starts a new row after an unfinished newest line (a prompt, before a
     // status line), in the log as in the window, so that the log reads as
     // the window shows.
@@ -50,9 +58,16 @@ public:
     // Writes a text to the log when logging is on. A write error is reported
     // with a message box; logging stays on and the next text tries again.
     void WriteLog(std::string_view text);
+    // Server text on its way to the log: the window's own line ends follow
+    // the way it ends its lines (CR LF until it shows another).
+    void NoteServerText(std::string_view text);
 
 private:
+    // Writes the window's own text with the server's line ends.
+    void WriteOwnLog(std::string_view text);
+
     OutputSink& m_output;
     UserInterface& m_ui;
     LogSink* m_log = nullptr;
+    std::string m_lineEnd = "\r\n";
 };

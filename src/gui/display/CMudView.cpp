@@ -31,6 +31,8 @@
 #include <QKeyEvent>
 #include <QResizeEvent>
 
+#include <cmath>
+
 CMudView::CMudView(WorldHost& host, QWidget* parent) : QWidget(parent), m_host(host) {
     const AppSettings& settings = host.settings();
     m_output = new COutputWnd(settings, host.ui(), this);
@@ -193,6 +195,7 @@ void CMudView::layOut() {
     };
     LayoutRect output = l.output;
     if (m_findBar->isVisible()) {
+        m_findBar->FitWidth(output.width);
         const int bar = std::min(output.height, m_findBar->sizeHint().height());
         output.height -= bar;
         place(m_findBar, {output.x, output.y + output.height, output.width, bar});
@@ -229,6 +232,10 @@ void CMudView::OnColorsChanged() {
 
 void CMudView::ShowText(std::string text) {
     m_text->ShowText(text);
+}
+
+void CMudView::ShowStatus(std::string text) {
+    m_text->ShowStatus(text);
 }
 
 void CMudView::LogTap::WriteLog(std::string_view text) {
@@ -289,6 +296,22 @@ void CMudView::OnFind() {
                 bar->Open();
         },
         Qt::QueuedConnection);
+}
+
+WorldWindowLayout CMudView::Layout() const {
+    WorldWindowLayout layout;
+    layout.splitShare = static_cast<int>(std::lround(m_split->LiveShare() * 1000.0));
+    layout.findBarShown = !m_findBar->isHidden();
+    return layout;
+}
+
+void CMudView::ApplyLayout(const WorldWindowLayout& layout) {
+    if (layout.splitShare > 0)
+        m_split->SetLiveShare(layout.splitShare / 1000.0);
+    if (layout.findBarShown != !m_findBar->isHidden()) {
+        m_findBar->setVisible(layout.findBarShown);
+        layOut();
+    }
 }
 
 void CMudView::OnSaveScrollback() {
@@ -355,13 +378,13 @@ void CMudView::ConnectTo(CWorld* world, bool secure) {
     m_port = m_world->m_port;
     m_worldName = m_world->m_name;
     if (IsNumericHost(m_hostText)) {
-        ShowText(StatusLine::ConnectingNumeric(m_world->m_host, m_port));
+        ShowStatus(StatusLine::ConnectingNumeric(m_world->m_host, m_port));
         m_socket->Connect(m_world->m_host, m_port);
     } else {
         const unsigned lookup = ++m_lookup;
         m_host.lookupHost(fromLatin1(m_hostText), this,
                           [this, lookup](const QHostInfo& info) { onHostResolved(info, lookup); });
-        ShowText(StatusLine::Lookup(m_hostText));
+        ShowStatus(StatusLine::Lookup(m_hostText));
     }
 }
 
@@ -381,12 +404,12 @@ void CMudView::onHostResolved(const QHostInfo& info, unsigned lookup) {
     if (info.error() != QHostInfo::NoError || address.isNull()) {
         const int code = info.error() == QHostInfo::UnknownError ? SocketError::TryAgain
                                                                  : SocketError::HostNotFound;
-        ShowText(StatusLine::LookupFailed(code, m_world->m_host));
+        ShowStatus(StatusLine::LookupFailed(code, m_world->m_host));
         abandonAttempt();
         return;
     }
     m_hostText = toLatin1(address.toString());
-    ShowText(StatusLine::ConnectingResolved(m_hostText, m_port));
+    ShowStatus(StatusLine::ConnectingResolved(m_hostText, m_port));
     m_socket->Connect(m_hostText, m_port);
     markActivity();
 }
@@ -401,7 +424,7 @@ void CMudView::onSocketConnected(int error) {
     if (error != 0) {
         // The attempt never made a connection: its error is what the player
         // reads first, and nothing was there to be disconnected from.
-        ShowText(StatusLine::ConnectFailed(error));
+        ShowStatus(StatusLine::ConnectFailed(error));
         std::shared_ptr<CWorld> again;
         if (CMudDoc* doc = m_host.document()) {
             for (const auto& w : doc->m_worlds)
@@ -415,7 +438,7 @@ void CMudView::onSocketConnected(int error) {
         }
         m_world = again;
         m_socket->Create();
-        ShowText(StatusLine::Retrying(m_hostText, m_port));
+        ShowStatus(StatusLine::Retrying(m_hostText, m_port));
         // A failed attempt is tried again after a wait that grows with each
         // failure, until it works or the user disconnects.
         m_retryTimer.start(m_host.retryDelay(++m_failedAttempts));
@@ -429,7 +452,7 @@ void CMudView::onSocketConnected(int error) {
     const AppSettings& settings = m_host.settings();
     if (settings.m_connectSound != 0)
         m_host.ui().beep();
-    ShowText(StatusLine::Connected(m_world->m_host, m_port));
+    ShowStatus(StatusLine::Connected(m_world->m_host, m_port));
     showSecureState();
     if (!m_world->m_connectText.empty()) {
         const std::string connectText = encodeOutgoing(m_world->m_connectText + "\n");
@@ -474,11 +497,8 @@ void CMudView::onSocketClosed(int) {
     setInputHidden(false);
     m_freshLine = false;
     m_incoming->EndLine();
-    if (!m_attemptOnly) {
-        if (m_host.settings().m_localEcho == 0)
-            m_text->EndLine();
-        ShowText(StatusLine::Closed());
-    }
+    if (!m_attemptOnly)
+        ShowStatus(StatusLine::Closed());
     showSecureState();
     endGameData();
     titleChanged();
@@ -544,8 +564,7 @@ void CMudView::onTelnetEvents(const std::vector<TelnetEvent>& events) {
             break;
         case TelnetEvent::Kind::Status:
         case TelnetEvent::Kind::Broken:
-            m_text->EndLine();
-            ShowText(e.text);
+            ShowStatus(e.text);
             if (e.kind == TelnetEvent::Kind::Broken) {
                 OnDisconnect();
                 return;
@@ -619,7 +638,12 @@ void CMudView::OnSendCommand(const QString& command) {
     }
     for (std::size_t i = 0; i < out.shown.size(); ++i) {
         // With echo on, the echo comes last, after any speedwalk report.
-        m_output->SetLocalEcho(echo && i + 1 == out.shown.size());
+        const bool isEcho = echo && i + 1 == out.shown.size();
+        m_output->SetLocalEcho(isEcho);
+        // A speedwalk report keeps the pipeline's exact text, but like every
+        // status line it does not continue a prompt's line.
+        if (!isEcho)
+            m_text->EndLine();
         ShowText(out.shown[i]);
     }
     m_output->SetLocalEcho(false);

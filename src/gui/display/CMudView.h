@@ -8,6 +8,7 @@
 #include "display/SaveScrollback.h"
 #include "gamedata/MspLines.h"
 #include "shell/WorldFileCommands.h"
+#include "shell/WorldWindowLayout.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -69,9 +70,11 @@ public:
     // The file choosers of the two commands (the desktop's by default).
     void setFileDialogs(WorldFileDialogs dialogs) { m_fileDialogs = std::move(dialogs); }
 
-    // Appends local output (status lines, echo, reports) to the output and
-    // the log.
+    // Appends local output (echo, reports) to the output and the log.
     void ShowText(std::string text);
+    // Appends one of the window's own status lines ("%%% ...") on a row of
+    // its own, to the output and the log.
+    void ShowStatus(std::string text);
     // The world's name while connected, otherwise "Not Connected".
     std::string GetWorldTitle() const;
     // Pauses or resumes reading; returns the paused state before.
@@ -95,6 +98,9 @@ public:
     void OnSaveScrollback();
     void setScrollbackChooser(ScrollbackFileChooser choose) { m_saveChooser = std::move(choose); }
     FindBar* findBar() const { return m_findBar; }
+    // What the window keeps of its layout between runs, and putting it back.
+    WorldWindowLayout Layout() const;
+    void ApplyLayout(const WorldWindowLayout& layout);
     ScrollbackSplit* split() const { return m_split; }
 
     COutputWnd* output() const { return m_output; }

@@ -32,8 +32,7 @@ void CMudView::setUpGameData() {
     m_sounds = new ServerSounds(
         *sink,
         [this](const QString& line) {
-            m_text->EndLine();
-            ShowText(line.toStdString());
+            ShowStatus(line.toStdString());
         },
         this);
 }

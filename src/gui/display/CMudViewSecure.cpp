@@ -53,7 +53,7 @@ void CMudView::showSecureState() {
     const auto& session = m_socket->Session();
     const bool secure = m_socket->IsSecure() && session;
     if (secure)
-        ShowText(
+        ShowStatus(
             SecureLine::Established(session->protocol, session->cipher, session->trustedByPlayer));
     const QString protocol = secure ? QString::fromStdString(session->protocol) : QString();
     if (protocol == m_status->SecureProtocol())
@@ -77,7 +77,7 @@ void CMudView::onCertificateRejected(const CertificateFacts& facts, CertificateV
     if (!self || series != m_series || !m_world)
         return;
     if (choice == CertificateChoice::Cancel) {
-        ShowText(SecureLine::CertificateRefused());
+        ShowStatus(SecureLine::CertificateRefused());
         m_world.reset();
         titleChanged();
         markActivity();
@@ -92,7 +92,7 @@ void CMudView::onCertificateRejected(const CertificateFacts& facts, CertificateV
     m_approvedOnce = facts.sha256;
     applySecurity();
     m_socket->Create();
-    ShowText(StatusLine::ConnectingNumeric(m_hostText, m_port));
+    ShowStatus(StatusLine::ConnectingNumeric(m_hostText, m_port));
     m_socket->Connect(m_hostText, m_port);
 }
 
@@ -106,6 +106,6 @@ void CMudView::onOptionData(unsigned char option) {
     // Said once per world and run, and never acted on: the player decides.
     if (const auto port = m_socket->ServerInfo().TlsPort(m_port)) {
         if (m_host.firstTime("offers-tls:" + m_world->m_name))
-            ShowText(SecureLine::OffersTls(*port));
+            ShowStatus(SecureLine::OffersTls(*port));
     }
 }

@@ -1,10 +1,12 @@
 #include "display/COutputWnd.h"
 
 #include "display/CharacterCoding.h"
+#include "display/ClusterPainter.h"
 #include "display/DisplayFont.h"
 #include "display/LineRuns.h"
 #include "display/OutputAccessible.h"
 #include "display/ScrollbackFind.h"
+#include "display/StatusLineWrap.h"
 #include "shell/QtUserInterface.h"
 
 #include <QAccessible>
@@ -143,19 +145,29 @@ int COutputWnd::rowTop(int line) const {
     return viewport()->height() - (line - m_offset + 1) * m_lineHeight;
 }
 
-void COutputWnd::AddText(std::string_view text) {
+TextSettings COutputWnd::textSettings() const {
     TextSettings ts;
     ts.wrapToScreen = m_settings.m_wrapToScreen != 0;
     ts.screenColumns = m_columns;
     ts.wordWrap = m_settings.m_wordWrap != 0;
     ts.indentWrapped = m_settings.m_indentWrapped != 0;
     ts.bellSound = m_settings.m_bellSound != 0;
+    ts.charset = m_settings.m_characterSet;
+    return ts;
+}
+
+void COutputWnd::AddStatusText(std::string_view line) {
+    const TextSettings ts = textSettings();
+    AddText(WrapStatusLine(line, ts.WrapWidth(), ts.charset));
+}
+
+void COutputWnd::AddText(std::string_view text) {
+    const TextSettings ts = textSettings();
     // A reader that is already listening hears this text, so the mirror has
     // to hold what stood before it; so does speech, with the screen reader
     // setting.
     if (!m_text.IsStarted() && (QAccessible::isActive() || m_settings.m_screenReader != 0))
         m_text.Start(*m_store, m_settings.m_characterSet);
-    ts.charset = m_settings.m_characterSet;
     const AddTextResult r = m_buffer.AddText(text, ts);
     const ScrollbackText::Touched touched = m_text.Added(r);
     if (m_localEcho)
@@ -480,7 +492,8 @@ void COutputWnd::paintUnicodeRun(QPainter& p, const TextRun& run, int line, int 
     QString ascii;
     int asciiColumn = run.column;
     bool asciiSelected = false;
-    auto drawCells = [&](int column, int columns, const QString& text, bool selected) {
+    auto drawCells = [&](int column, int columns, const QString& text, bool selected,
+                         bool marked = false) {
         const QColor fg = ColourFromProfile(selected ? run.background : run.foreground);
         const QColor bg = ColourFromProfile(selected ? run.foreground : run.background);
         const QRect cell(column * m_charWidth, y, columns * m_charWidth, m_lineHeight);
@@ -489,7 +502,10 @@ void COutputWnd::paintUnicodeRun(QPainter& p, const TextRun& run, int line, int 
             return;
         }
         p.setPen(fg);
-        p.drawText(QPoint(cell.x(), y + m_ascent), text);
+        if (marked)
+            DrawCluster(p, text, QPoint(cell.x(), y + m_ascent), cell.width());
+        else
+            p.drawText(QPoint(cell.x(), y + m_ascent), text);
     };
     auto flushAscii = [&] {
         if (!ascii.isEmpty())
@@ -549,17 +565,19 @@ void COutputWnd::paintUnicodeRun(QPainter& p, const TextRun& run, int line, int 
         std::string cluster;
         AppendUtf8(cluster, c.code);
         // Marks that take no column are drawn with the character they sit on.
+        bool marked = false;
         while (pos < text.size() && static_cast<unsigned char>(text[pos]) >= 0x80) {
             const DisplayChar mark = ReadDisplayChar(text.substr(pos), charset);
             if (!mark.Shown() || mark.width != 0)
                 break;
             AppendUtf8(cluster, mark.code);
             pos += mark.length;
+            marked = true;
         }
         const int columns = c.width;
         drawCells(column, std::max(columns, 1), QString::fromUtf8(cluster.data(),
                                                                   static_cast<qsizetype>(cluster.size())),
-                  selected);
+                  selected, marked);
         column += columns;
     }
     flushAscii();

@@ -64,6 +64,7 @@ public:
         return m_buffer.LineCount() > 0 ? std::string(m_buffer.Line(0)) : std::string();
     }
     void EndLine() override { m_buffer.EndLine(); }
+    void AddStatusText(std::string_view line) override;
     const OutputBuffer& buffer() const { return *m_store; }
 
     bool IsFollower() const { return m_store != &m_buffer; }
@@ -137,6 +138,8 @@ protected:
 
 private:
     void measure();
+    // The wrap settings and window facts that text is added with now.
+    TextSettings textSettings() const;
     void syncScrollBar();
     int rowTop(int line) const;
     void updateLines(int from, int to);

@@ -9,11 +9,18 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QResizeEvent>
 #include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <climits>
 
 namespace {
+
+// Between the items of a row; the rows themselves sit closer together.
+constexpr int kItemSpacing = 6;
 
 QString Utf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -25,8 +32,6 @@ FindBar::FindBar(COutputWnd& output, const AppSettings& settings, QWidget* paren
     : QWidget(parent), m_output(output), m_settings(settings) {
     setObjectName(QStringLiteral("findBar"));
     setAutoFillBackground(true);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 2, 4, 2);
     auto* label = new QLabel(QStringLiteral("&Find:"), this);
     m_text = new QLineEdit(this);
     m_text->setAccessibleName(QStringLiteral("Find"));
@@ -46,21 +51,25 @@ FindBar::FindBar(COutputWnd& output, const AppSettings& settings, QWidget* paren
     m_words = new QCheckBox(QStringLiteral("W&hole words"), this);
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("findCount"));
+    // The count, or what is wrong with an expression, takes the room it is
+    // given rather than the room its text asks for: a long message must not
+    // push the boxes and buttons about while the player types.
+    m_count->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(QStringLiteral("0000 of 00000")));
     m_close = new QToolButton(this);
     m_close->setText(QStringLiteral("Close"));
     m_close->setToolTip(QStringLiteral("Close the find bar (Escape)"));
     m_close->setAutoRaise(true);
+    // However narrow the window, about twenty characters can be typed and
+    // read in the field; what does not fit beside it goes to a second row.
+    m_text->setMinimumWidth(m_text->fontMetrics().horizontalAdvance(QString(20, QLatin1Char('x'))) +
+                            m_text->fontMetrics().averageCharWidth() * 2);
 
-    row->addWidget(label);
-    row->addWidget(m_text, 1);
-    row->addWidget(m_older);
-    row->addWidget(m_newer);
-    row->addWidget(m_case);
-    row->addWidget(m_regex);
-    row->addWidget(m_words);
-    row->addWidget(m_count);
-    row->addWidget(m_close);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(4, 2, 4, 2);
+    rows->setSpacing(2);
+    m_label = label;
+    arrange(std::vector<int>(static_cast<std::size_t>(options().size()), 0));
 
     for (QWidget* w : {static_cast<QWidget*>(m_text), static_cast<QWidget*>(m_case),
                        static_cast<QWidget*>(m_regex), static_cast<QWidget*>(m_words),
@@ -92,6 +101,88 @@ FindBar::FindBar(COutputWnd& output, const AppSettings& settings, QWidget* paren
             markViews();
     });
     hide();
+}
+
+QList<QWidget*> FindBar::options() const {
+    return {m_case, m_regex, m_words, m_count};
+}
+
+void FindBar::arrange(const std::vector<int>& rows) {
+    m_optionRows = rows;
+    QList<QWidget*> all{m_label, m_text, m_older, m_newer, m_close};
+    all += options();
+    for (QWidget* w : all)
+        for (QHBoxLayout* row : m_rows)
+            row->removeWidget(w);
+    const int rowCount = rows.empty() ? 1 : *std::max_element(rows.begin(), rows.end()) + 1;
+    while (static_cast<int>(m_rows.size()) < rowCount) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(kItemSpacing);
+        static_cast<QVBoxLayout*>(layout())->addLayout(row);
+        m_rows.push_back(row);
+    }
+    while (static_cast<int>(m_rows.size()) > std::max(rowCount, 1)) {
+        layout()->removeItem(m_rows.back());
+        delete m_rows.back();
+        m_rows.pop_back();
+    }
+    QHBoxLayout* top = m_rows.front();
+    top->addWidget(m_label);
+    top->addWidget(m_text, 3);
+    top->addWidget(m_older);
+    top->addWidget(m_newer);
+    const QList<QWidget*> opts = options();
+    for (int i = 0; i < opts.size(); ++i) {
+        QHBoxLayout* row = m_rows[static_cast<std::size_t>(rows[static_cast<std::size_t>(i)])];
+        row->addWidget(opts[i], opts[i] == m_count ? 2 : 0);
+    }
+    top->addWidget(m_close);
+}
+
+std::vector<int> FindBar::rowsFor(int width) const {
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = std::max(0, m_rows.front()->spacing());
+    auto itemWidth = [](const QWidget* w) {
+        return std::max(w->minimumWidth(), w->sizeHint().width());
+    };
+    const int room = width - margins.left() - margins.right();
+    int top = m_text->minimumWidth() - spacing;
+    for (const QWidget* w : {static_cast<const QWidget*>(m_label), static_cast<const QWidget*>(m_older),
+                             static_cast<const QWidget*>(m_newer), static_cast<const QWidget*>(m_close)})
+        top += spacing + itemWidth(w);
+    const QList<QWidget*> opts = options();
+    std::vector<int> rows(static_cast<std::size_t>(opts.size()), 0);
+    int all = top;
+    for (const QWidget* w : opts)
+        all += spacing + (w == m_count ? w->minimumWidth() : itemWidth(w));
+    if (all <= room)
+        return rows;
+    // The options flow over as many rows below as they need, in order.
+    int row = 1;
+    int used = -spacing;
+    for (int i = 0; i < opts.size(); ++i) {
+        const int w = opts[i] == m_count ? opts[i]->minimumWidth() : itemWidth(opts[i]);
+        if (used >= 0 && used + spacing + w > room) {
+            ++row;
+            used = -spacing;
+        }
+        used += spacing + w;
+        rows[static_cast<std::size_t>(i)] = row;
+    }
+    return rows;
+}
+
+void FindBar::FitWidth(int width) {
+    const std::vector<int> rows = rowsFor(width);
+    if (rows != m_optionRows) {
+        arrange(rows);
+        layout()->activate();
+    }
+}
+
+void FindBar::resizeEvent(QResizeEvent* event) {
+    FitWidth(event->size().width());
+    QWidget::resizeEvent(event);
 }
 
 void FindBar::Open() {
@@ -132,6 +223,8 @@ bool FindBar::prepare() {
         m_count->setText(Utf8(*error));
     else if (!m_valid)
         m_count->clear();
+    // A message longer than the room it has can still be read in full.
+    m_count->setToolTip(error ? m_count->text() : QString());
     if (!m_valid)
         markViews();
     return m_valid;

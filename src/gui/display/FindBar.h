@@ -9,9 +9,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class COutputWnd;
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -36,6 +38,12 @@ public:
     QString Status() const;
     std::optional<FindMatch> Current() const;
     QLineEdit* textField() const { return m_text; }
+    // Lays the bar out for a width: one row when everything fits beside a
+    // field of about twenty characters, else the options (the check boxes
+    // and the count) flow onto rows below. The world window calls it before
+    // asking the bar's height.
+    void FitWidth(int width);
+    int RowCount() const { return static_cast<int>(m_rows.size()); }
     // Where the matches are marked besides the window searched (the newest
     // lines below a split window).
     void setMarkedViews(std::function<void(const ScrollbackFinder*, std::optional<FindMatch>)> mark) {
@@ -50,6 +58,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Compiles the query when its text or options changed; false when it
@@ -59,9 +68,15 @@ private:
     void showMatch(std::optional<FindMatch> match, bool wrapped);
     void markViews();
     void closeBar();
+    // The check boxes and the count, in the order they are laid out.
+    QList<QWidget*> options() const;
+    // The row of each option for a width; 0 is the row of the field.
+    std::vector<int> rowsFor(int width) const;
+    void arrange(const std::vector<int>& rows);
 
     COutputWnd& m_output;
     const AppSettings& m_settings;
+    QLabel* m_label = nullptr;
     QLineEdit* m_text = nullptr;
     QCheckBox* m_case = nullptr;
     QCheckBox* m_regex = nullptr;
@@ -71,6 +86,8 @@ private:
     QToolButton* m_newer = nullptr;
     QToolButton* m_close = nullptr;
     QTimer m_typing;
+    std::vector<QHBoxLayout*> m_rows;
+    std::vector<int> m_optionRows;
 
     ScrollbackFinder m_finder;
     bool m_dirty = true;

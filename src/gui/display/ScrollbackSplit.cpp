@@ -44,13 +44,27 @@ ScrollbackSplit::ScrollbackSplit(COutputWnd& output, const AppSettings& settings
     connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
         const QList<int> sizes = m_splitter->sizes();
         const int total = sizes.value(0) + sizes.value(1);
-        if (total > 0)
+        if (total > 0) {
             m_liveShare = std::clamp(static_cast<double>(sizes.value(1)) / total, 0.05, 0.95);
+            m_userSized = true;
+        }
     });
     ApplySettings();
 }
 
 bool ScrollbackSplit::IsSplit() const { return m_live->isVisible(); }
+
+void ScrollbackSplit::SetLiveShare(double share) {
+    if (share <= 0.0)
+        return;
+    m_liveShare = std::clamp(share, 0.05, 0.95);
+    m_userSized = true;
+    if (IsSplit()) {
+        const int total = m_splitter->height() - m_splitter->handleWidth();
+        const int live = std::max(1, static_cast<int>(total * m_liveShare));
+        m_splitter->setSizes({std::max(1, total - live), live});
+    }
+}
 
 void ScrollbackSplit::ApplySettings() {
     const bool on = m_settings.m_splitOnScroll != 0;

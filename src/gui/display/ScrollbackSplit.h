@@ -28,6 +28,11 @@ public:
     COutputWnd* live() const { return m_live; }
     // The height the output has when not split: what a server is told.
     int FullViewportHeight() const;
+    // The part of the height the newest lines take while split, when the
+    // player has moved the divider; 0 while it is where it starts.
+    double LiveShare() const { return m_userSized ? m_liveShare : 0.0; }
+    // Puts the divider where the player left it in an earlier run.
+    void SetLiveShare(double share);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -45,7 +45,7 @@ WorldReader::WorldReader(CMudView& view, WorldHost& host)
     if (SpeechService* speech = host.speech()) {
         connect(speech, &SpeechService::unavailable, this, [this] {
             if (m_host.isActiveView(&m_view))
-                m_view.ShowText(kSpeechUnavailableLine);
+                m_view.ShowStatus(kSpeechUnavailableLine);
         });
     }
 }

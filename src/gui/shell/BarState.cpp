@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QMainWindow>
 #include <QStatusBar>
+#include <QWidget>
 
 namespace {
 
@@ -54,4 +55,25 @@ bool LoadBarState(QMainWindow& window, const Profile& profile) {
     if (!decoded)
         return false;
     return window.restoreState(*decoded, kStateVersion);
+}
+
+namespace {
+constexpr const char* kPlacementSection = "Main Window";
+constexpr const char* kPlacementKey = "Geometry";
+} // namespace
+
+void SaveWindowPlacement(const QWidget& window, Profile& profile) {
+    const QByteArray encoded = window.saveGeometry().toBase64();
+    profile.WriteProfileString(kPlacementSection, kPlacementKey,
+                               std::string(encoded.constData(), static_cast<std::size_t>(encoded.size())));
+}
+
+bool LoadWindowPlacement(QWidget& window, const Profile& profile) {
+    const std::string text = profile.GetProfileString(kPlacementSection, kPlacementKey, "");
+    if (text.empty())
+        return false;
+    const auto decoded =
+        QByteArray::fromBase64Encoding(QByteArray(text.data(), static_cast<qsizetype>(text.size())),
+                                       QByteArray::AbortOnBase64DecodingErrors);
+    return decoded && window.restoreGeometry(*decoded);
 }

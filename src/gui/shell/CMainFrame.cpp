@@ -209,6 +209,8 @@ CMudView* CMainFrame::NewWorldWindow() {
     });
     m_mdi->addSubWindow(frame);
     frame->show();
+    if (const auto place = static_cast<std::size_t>(m_frames.size()) - 1; place < m_savedLayouts.size())
+        view->ApplyLayout(m_savedLayouts[place]);
     m_mdi->setActiveSubWindow(frame);
     view->setFocus();
     UpdateTitles();
@@ -357,10 +359,17 @@ void CMainFrame::RefreshCommands() {
 
 void CMainFrame::SaveBarState(Profile& profile) const {
     ::SaveBarState(*this, profile);
+    SaveWindowPlacement(*this, profile);
+    std::vector<WorldWindowLayout> layouts;
+    for (CChildFrame* frame : m_frames)
+        layouts.push_back(frame->view()->Layout());
+    SaveWorldWindowLayouts(profile, layouts);
 }
 
 void CMainFrame::LoadBarState(const Profile& profile) {
     ::LoadBarState(*this, profile);
+    LoadWindowPlacement(*this, profile);
+    m_savedLayouts = LoadWorldWindowLayouts(profile);
     RefreshCommands();
 }
 

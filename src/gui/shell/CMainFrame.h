@@ -1,12 +1,14 @@
 #pragma once
 
 #include "shell/FrameCommands.h"
+#include "shell/WorldWindowLayout.h"
 
 #include <QList>
 #include <QMainWindow>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class CChildFrame;
 class CMacroArray;
@@ -66,6 +68,10 @@ public:
     using MacroEditor = std::function<bool(QWidget* parent, CMacroArray& set)>;
     void setMacroEditor(MacroEditor editor);
 
+    // The bars, the window's own placement and the layout of each world
+    // window, kept in the profile from one run to the next. Loading happens
+    // before the first world window opens; each world window opened later
+    // takes the layout its place in the order had.
     void SaveBarState(Profile& profile) const;
     void LoadBarState(const Profile& profile);
 
@@ -88,6 +94,7 @@ private:
     CMudApp& m_app;
     QMdiArea* m_mdi;
     QList<CChildFrame*> m_frames;
+    std::vector<WorldWindowLayout> m_savedLayouts;
     CMudView* m_lastActive = nullptr;
     FrameActions* m_actions = nullptr;
     FrameStatusBar* m_status = nullptr;

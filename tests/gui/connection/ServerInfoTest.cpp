@@ -19,9 +19,11 @@ class ServerInfoTest : public QObject {
     static std::string var(const std::string& name, const std::string& value) {
         return "\x01" + name + "\x02" + value;
     }
-    // Its first row: the output wraps the line at 80 columns.
+    // The window's own line wraps between words at the output's 80
+    // columns, whatever the wrap settings for server text.
     static constexpr const char* kHint =
-        "%%% This server also offers a secure connection on port 6790: tick \"Secure conne";
+        "%%% This server also offers a secure connection on port 6790: tick \"Secure\n"
+        "connection\" in the world's settings and set the port to use it.\n";
 
     void connectAndOffer(CWorld* world, const std::string& variables) {
         view->ConnectTo(world);

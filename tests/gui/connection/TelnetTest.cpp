@@ -201,15 +201,22 @@ private slots:
         server->send("A rat arrives.\r\n");
         QTRY_VERIFY_WITH_TIMEOUT(output().find("A rat arrives.") != std::string::npos, 5000);
         QVERIFY(output().find("<100hp> \nA rat arrives.\n") != std::string::npos);
-        // The log reads as the window shows: two lines, not one.
-        QVERIFY(logText(log).find("<100hp> \nA rat arrives.\r\n") != std::string::npos);
+        // The log reads as the window shows: two lines, not one, each
+        // ended as the server ends its lines.
+        QVERIFY(logText(log).find("<100hp> \r\nA rat arrives.\r\n") != std::string::npos);
         // The same for a status line after an unfinished prompt.
         server->send("<90hp> " + std::string{IAC, GA});
         QTRY_VERIFY_WITH_TIMEOUT(output().find("<90hp> ") != std::string::npos, 5000);
         server->closeClient();
         QTRY_VERIFY_WITH_TIMEOUT(!view->currentWorld(), 5000);
         QVERIFY(output().find("<90hp> \n%%% Disconnected from server.\n") != std::string::npos);
-        QVERIFY(logText(log).find("<90hp> \n%%% Disconnected from server.\n") != std::string::npos);
+        QVERIFY(logText(log).find("<90hp> \r\n%%% Disconnected from server.\r\n") !=
+                std::string::npos);
+        // One kind of line end throughout: no line feed without its
+        // carriage return.
+        const std::string logged = logText(log);
+        for (std::size_t at = logged.find('\n'); at != std::string::npos; at = logged.find('\n', at + 1))
+            QVERIFY2(at > 0 && logged[at - 1] == '\r', logged.c_str());
     }
 
     // A pause (a click in the output pauses and resumes) reads at once when

@@ -102,6 +102,16 @@ private slots:
             << "e a n" << QString::fromUtf8("e\xCC\x81 a\xCC\x88 n\xCC\x83");
         QTest::newRow("marks above and below")
             << "o u c" << QString::fromUtf8("o\xCC\x82 u\xCC\x8A c\xCC\xA7");
+        // Whatever the letter: one that already carries an accent, and
+        // letters of other scripts.
+        QTest::newRow("accented letters")
+            << QString::fromUtf8("\xC3\xA9 \xC3\xA4 \xC3\xB1")
+            << QString::fromUtf8("\xC3\xA9\xCC\x81 \xC3\xA4\xCC\x88 \xC3\xB1\xCC\x83");
+        QTest::newRow("two marks on one letter")
+            << "a e o" << QString::fromUtf8("a\xCC\x81\xCC\xA3 e\xCC\x82\xCC\x81 o\xCC\x88\xCC\x84");
+        QTest::newRow("Greek and Cyrillic")
+            << QString::fromUtf8("\xCE\xB1 \xD0\xB8 \xCF\x89")
+            << QString::fromUtf8("\xCE\xB1\xCC\x81 \xD0\xB8\xCC\x86 \xCF\x89\xCD\x82");
     }
     void combiningMarksSitOnTheLetterBefore() {
         QFETCH(QString, plain);

@@ -131,6 +131,47 @@ private slots:
         QCOMPARE(bar()->Status(), QStringLiteral("No matches"));
     }
 
+    // A tiled window is narrow: the field keeps room for about twenty
+    // characters, and what does not fit beside it goes to rows below, each
+    // box whole. What is wrong with an expression moves none of them.
+    void theFindBarFitsANarrowWindowAndAMessageMovesNothing() {
+        view->OnFind();
+        const QList<QCheckBox*> boxes = bar()->findChildren<QCheckBox*>();
+        QCOMPARE(boxes.size(), 3);
+        const int twenty =
+            bar()->textField()->fontMetrics().horizontalAdvance(QString(20, QLatin1Char('x')));
+        for (const int width : {1400, 640, 420}) {
+            view->resize(width, 400);
+            QTRY_COMPARE(bar()->width(), width);
+            QVERIFY2(bar()->textField()->width() >= twenty, qPrintable(QString::number(width)));
+            for (QCheckBox* box : boxes) {
+                QVERIFY2(bar()->rect().contains(box->geometry()),
+                         qPrintable(QStringLiteral("%1 at width %2").arg(box->text()).arg(width)));
+                QVERIFY(!box->geometry().intersects(bar()->textField()->geometry()));
+            }
+            // The output keeps the rest of the height: the bar is no taller
+            // than its rows.
+            QCOMPARE(bar()->height(), bar()->sizeHint().height());
+            QCOMPARE(bar()->RowCount() == 1, width == 1400);
+        }
+
+        for (QCheckBox* box : boxes)
+            box->setChecked(box->text().contains(QStringLiteral("xpression")));
+        std::vector<QRect> before;
+        for (QWidget* w : bar()->findChildren<QWidget*>())
+            if (w != bar()->findChild<QLabel*>(QStringLiteral("findCount")))
+                before.push_back(w->geometry());
+        bar()->textField()->setText(QStringLiteral("(orc [unclosed and a long way from closing"));
+        QTest::keyClick(bar()->textField(), Qt::Key_Return);
+        QVERIFY(bar()->Status().startsWith(QStringLiteral("Invalid regular expression")));
+        QCoreApplication::processEvents();
+        std::vector<QRect> after;
+        for (QWidget* w : bar()->findChildren<QWidget*>())
+            if (w != bar()->findChild<QLabel*>(QStringLiteral("findCount")))
+                after.push_back(w->geometry());
+        QVERIFY(after == before);
+    }
+
     void scrollingBackSplitsAndTheHistoryHoldsStill() {
         addLines(1, 300);
         QVERIFY(!view->split()->IsSplit());

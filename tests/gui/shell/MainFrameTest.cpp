@@ -321,9 +321,10 @@ private slots:
         view->OnDisconnect();
         // The buffer reaches the file within a second, without switching off.
         const std::string port = std::to_string(server->serverPort());
-        const std::string expected = "%%% Connecting to 127.0.0.1 on port " + port + ".\n" +
-                                     "%%% Connected to 127.0.0.1 on port " + port + ".\n" +
-                                     "green grass\r\n%%% Disconnected from server.\n";
+        // One kind of line end: the window's own lines end as the server's do.
+        const std::string expected = "%%% Connecting to 127.0.0.1 on port " + port + ".\r\n" +
+                                     "%%% Connected to 127.0.0.1 on port " + port + ".\r\n" +
+                                     "green grass\r\n%%% Disconnected from server.\r\n";
         QTRY_COMPARE_WITH_TIMEOUT(QFile(log).size(), qint64(expected.size()), 3000);
 
         frame()->actions()->action(Command::Logging)->trigger();
@@ -338,7 +339,7 @@ private slots:
         view->ShowText("more\n");
         frame()->actions()->action(Command::Logging)->trigger();
         f.seek(0);
-        QCOMPARE(f.readAll().toStdString(), expected + "more\n");
+        QCOMPARE(f.readAll().toStdString(), expected + "more\r\n");
     }
 
     void pasteSendsTheFileInPiecesToTheServer() {
