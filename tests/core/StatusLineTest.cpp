@@ -22,17 +22,17 @@ std::vector<std::string> Rows(const std::string& wrapped) {
     return rows;
 }
 
-TEST(StatusLineText, EndsEveryLineWithItsFullStopAndOneLineFeed) {
+TEST(StatusLineText, KeepsTheWordsAndEndsWithOneLineFeed) {
     const struct {
         const char* in;
         const char* out;
     } cases[] = {
-        {"%%% Connecting to 10.0.0.1 on port 4000\n", "%%% Connecting to 10.0.0.1 on port 4000.\n"},
+        {"%%% Connecting to 10.0.0.1 on port 4000\n", "%%% Connecting to 10.0.0.1 on port 4000\n"},
         {"%%% Disconnected from server.\n", "%%% Disconnected from server.\n"},
-        {"%%% Error Connecting: Connection refused", "%%% Error Connecting: Connection refused.\n"},
+        {"%%% Error Connecting: Connection refused", "%%% Error Connecting: Connection refused\n"},
         {"%%% Is anyone there?\r\n", "%%% Is anyone there?\n"},
         {"%%% Done!  \n\n", "%%% Done!\n"},
-        {"%%% Secure connection: TLSv1.3, AES\n", "%%% Secure connection: TLSv1.3, AES.\n"},
+        {"%%% Secure connection: TLSv1.3, AES\n", "%%% Secure connection: TLSv1.3, AES\n"},
         {"%%% << IAC WILL ECHO\n", "%%% << IAC WILL ECHO\n"},
         {"%%% >> IAC DO ECHO", "%%% >> IAC DO ECHO\n"},
     };
@@ -115,7 +115,7 @@ TEST_F(StatusLineStoreTest, StatusLinesWrapAtSpacesWhateverTheWrapSettings) {
     text.ShowStatus("%%% This server also offers a secure connection on port 4001: tick it\n");
     EXPECT_EQ(Lines(), (std::vector<std::string>{"%%% This server also offers a",
                                                  "secure connection on port",
-                                                 "4001: tick it."}));
+                                                 "4001: tick it"}));
     // Server text in the same window still wraps as the settings say.
     store.AddText("0123456789012345678901234567890123\n");
     EXPECT_EQ(store.Buffer().Line(1), "012345678901234567890123456789");
@@ -129,7 +129,7 @@ TEST_F(StatusLineStoreTest, AStatusLineNeverContinuesAPrompt) {
     text.ShowStatus(StatusLine::ConnectingResolved("10.0.0.1", 4000));
     EXPECT_EQ(Lines(), (std::vector<std::string>{"HP:0> ", "%%% Disconnected from server.",
                                                  "> ", "%%% Connecting to 10.0.0.1 on",
-                                                 "port 4000."}));
+                                                 "port 4000"}));
     // The next text starts a row of its own too.
     EXPECT_TRUE(store.IsNewestLineComplete());
 }

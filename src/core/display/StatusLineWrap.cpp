@@ -88,11 +88,9 @@ void WrapRow(std::string_view row, int width, CharacterSet charset, std::string&
 std::string StatusLineText(std::string_view text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
         text.remove_suffix(1);
+    // The words stay as they are written, full stop or none: the lines the
+    // window has always shown read the same, only their wrapping changes.
     std::string line(text);
-    // A trace of telnet bytes ("%%% << IAC WILL ECHO") is not a sentence.
-    const bool trace = line.starts_with("%%% << ") || line.starts_with("%%% >> ");
-    if (!line.empty() && !trace && line.back() != '.' && line.back() != '!' && line.back() != '?')
-        line += '.';
     line += '\n';
     return line;
 }

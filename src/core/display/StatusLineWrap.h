@@ -11,9 +11,7 @@
 // broken only between words, so that it reads as one.
 
 // The text as a finished status line: whatever line end and trailing spaces
-// it came with are replaced by one line feed, and a sentence that does not
-// already end in a full stop (or ! or ?) gets one; a trace of telnet bytes
-// ("%%% << ...", "%%% >> ...") is no sentence and gets none.
+// it came with are replaced by one line feed; the words are kept as written.
 std::string StatusLineText(std::string_view text);
 
 // The rows a status line takes at a wrap width of `width` columns, each

@@ -162,7 +162,7 @@ private slots:
         const std::string p = std::to_string(port);
         // The error first; a link that never opened is not reported as
         // disconnected: only the player's Disconnect at the end is.
-        const std::string attempt = "%%% Error Connecting: Connection refused.\n"
+        const std::string attempt = "%%% Error Connecting: Connection refused\n"
                                     "%%% Retrying connection to 127.0.0.1 on port " + p + ".\n";
         // (Attempts without a wait soon fill the store: its start may be gone.)
         QVERIFY(out.find(attempt + attempt) != std::string::npos);
@@ -192,11 +192,11 @@ private slots:
         host->names["mud.test"] = "127.0.0.1";
         CWorld* world = host->addWorld("Named", "mud.test", server->serverPort());
         view->ConnectTo(world);
-        QCOMPARE(output(), std::string("%%% Performing Asynch DNS lookup on mud.test.\n"));
+        QCOMPARE(output(), std::string("%%% Performing Asynch DNS lookup on mud.test\n"));
         QTRY_VERIFY_WITH_TIMEOUT(view->socket()->IsConnected(), 5000);
         const std::string port = std::to_string(server->serverPort());
-        QCOMPARE(output(), "%%% Performing Asynch DNS lookup on mud.test.\n"
-                           "%%% Connecting to 127.0.0.1 on port " + port + ".\n" +
+        QCOMPARE(output(), "%%% Performing Asynch DNS lookup on mud.test\n"
+                           "%%% Connecting to 127.0.0.1 on port " + port + "\n" +
                            "%%% Connected to mud.test on port " + port + ".\n");
     }
 
@@ -211,7 +211,7 @@ private slots:
         CWorld* world = host->addWorld("Bad", "no-such-host.test", 4000);
         view->ConnectTo(world);
         QTRY_VERIFY_WITH_TIMEOUT(!view->currentWorld(), 5000);
-        QCOMPARE(output(), std::string("%%% Performing Asynch DNS lookup on no-such-host.test.\n"
+        QCOMPARE(output(), std::string("%%% Performing Asynch DNS lookup on no-such-host.test\n"
                                        "%%% Error 11001 - Host not found -in DNS lookup of "
                                        "no-such-host.test.\n"));
         QVERIFY(host->delays.empty());
@@ -230,9 +230,9 @@ private slots:
         host->doc.m_worlds.clear(); // deleted in the world list meanwhile
         QTRY_VERIFY_WITH_TIMEOUT(!view->currentWorld(), 5000);
         const std::string p = std::to_string(port);
-        QCOMPARE(output(), "%%% Performing Asynch DNS lookup on gone.test.\n"
-                           "%%% Connecting to 127.0.0.1 on port " + p + ".\n" +
-                               "%%% Error Connecting: Connection refused.\n");
+        QCOMPARE(output(), "%%% Performing Asynch DNS lookup on gone.test\n"
+                           "%%% Connecting to 127.0.0.1 on port " + p + "\n" +
+                               "%%% Error Connecting: Connection refused\n");
         QVERIFY(host->delays.empty());
         QVERIFY(!view->socket()->HasSocket());
     }
