@@ -105,10 +105,10 @@ void BM_SmallMessagesIntoAFullPackage(benchmark::State& state) {
     Run(state, client, small);
 }
 
-// 3 700 numeric keys, each with its maximum beside it.
+// 2 400 numeric keys, each with its maximum beside it (as many as fit 64 KiB).
 void BM_NumericKeysWithMaxima(benchmark::State& state) {
     std::string json = "{";
-    for (int k = 0; k < 3700; ++k)
+    for (int k = 0; k < 2400; ++k)
         json += (k ? ",\"" : "\"") + std::to_string(k) + "\":1,\"max" + std::to_string(k) + "\":2";
     Client client;
     Run(state, client, {Sb(GMCP, "Char.Vitals " + json + "}")});
