@@ -7,6 +7,7 @@
 #include "gamedata/MediaCommand.h"
 #include "gamedata/MspLines.h"
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,8 +37,15 @@ void CheckCommand(const MediaCommand& c) {
                 std::abort();
         rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
     }
+    // The base address may be the server's own; the part the name adds is
+    // always the clean path, percent-encoded.
+    const std::string encoded = PercentEncodePath(path);
+    for (char ch : encoded)
+        if (!std::isalnum(static_cast<unsigned char>(ch)) &&
+            std::string_view("-._~/%").find(ch) == std::string_view::npos)
+            std::abort();
     const std::string url = MediaUrl(c, "http://game/media/");
-    if (!url.empty() && url.find_first_of(" \r\n\t\"<>\\") != std::string::npos)
+    if (!url.empty() && !url.ends_with(encoded))
         std::abort();
 }
 
