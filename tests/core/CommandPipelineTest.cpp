@@ -2,6 +2,7 @@
 
 #include "connection/CommandPipeline.h"
 #include "connection/TextBuffer.h"
+#include "gamedata/GameData.h"
 #include "model/Rules.h"
 #include "model/World.h"
 #include "persistence/MudDoc.h"
@@ -264,3 +265,24 @@ TEST(FormatText, CutsAtTheBufferAndAtAZero) {
 }
 
 } // namespace
+
+// A game's values are filled in after the line has been read as the player
+// typed it: a value can be neither an alias, a stack of commands nor a walk.
+TEST_F(CommandPipelineTest, GameValuesAreFilledInAfterTheLineIsRead) {
+    GameData data;
+    data.Merge("Char.Say", GameJson::parse(R"({"walk":"#3n2s","alias":"k","stack":"a;b","hp":"7"})"));
+    context.gameData = &data;
+    const Case cases[] = {
+        {"@{Char.Say.walk}", "#3n2s\n", {}},
+        {"@{char.say.alias}", "k\n", {}},
+        {"@{Char.Say.stack}", "a;b\n", {}},
+        // The player's own alias still works around a value.
+        {"k @{Char.Say.hp}", "kill 7\n", {}},
+    };
+    for (const Case& c : cases) {
+        const CommandOutcome out = RunCommand(c.command, context);
+        EXPECT_EQ(out.queued, c.sent) << c.command;
+        std::vector<std::string> reports(out.shown.begin(), out.shown.end() - 1);
+        EXPECT_EQ(reports, c.reports) << c.command;
+    }
+}

@@ -142,7 +142,8 @@ TEST(Gmcp, BadMessagesAreDroppedWithOneStatusLineEach) {
 
 TEST(Gmcp, DepthAtTheLimitIsKept) {
     Link link;
-    const std::string deep = std::string(64, '[') + std::string(64, ']');
+    // The two parts of the name count as levels too.
+    const std::string deep = std::string(62, '[') + std::string(62, ']');
     link.Feed(IAC + WILL + GMCP + GmcpSb("Deep.Value " + deep));
     EXPECT_TRUE(link.Statuses().empty());
     EXPECT_NE(link.data->Find("Deep.Value"), nullptr);
@@ -173,13 +174,13 @@ TEST(Gmcp, PingIsAnswered) {
 TEST(Gmcp, TheTreeStopsAtItsLimitAndSaysSoOnce) {
     Link link;
     link.Feed(IAC + WILL + GMCP);
-    // 100 000 keys in messages that each fit the size limit.
+    // 25 000 keys in messages that each fit the size and key limits.
     for (int m = 0; m < 25; ++m) {
         std::string keys = "{";
-        for (int k = 0; k < 4000; ++k)
+        for (int k = 0; k < 999; ++k)
             keys += (k ? ",\"k" : "\"k") + std::to_string(m) + "_" + std::to_string(k) +
                     "\":" + std::to_string(k);
-        link.Feed(GmcpSb("Flood.Keys " + keys + "}"));
+        link.Feed(GmcpSb("Flood.Keys" + std::to_string(m) + " " + keys + "}"));
     }
     EXPECT_LE(link.data->Nodes(), GameData::kMaxNodes);
     EXPECT_EQ(link.data->Nodes(), GameJsonNodes(link.data->Tree()));
@@ -187,8 +188,8 @@ TEST(Gmcp, TheTreeStopsAtItsLimitAndSaysSoOnce) {
     ASSERT_EQ(statuses.size(), 1u);
     EXPECT_NE(statuses[0].find("further ones are dropped"), std::string::npos);
     // Values already held still change.
-    link.Feed(GmcpSb(R"(Flood.Keys {"k0_1":"changed"})"));
-    EXPECT_EQ(link.data->ScalarText("Flood.Keys.k0_1"), "changed");
+    link.Feed(GmcpSb(R"(Flood.Keys0 {"k0_1":"changed"})"));
+    EXPECT_EQ(link.data->ScalarText("Flood.Keys0.k0_1"), "changed");
 }
 
 TEST(Gmcp, ReplacingAValueKeepsTheCountTrue) {

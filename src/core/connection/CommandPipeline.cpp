@@ -144,19 +144,22 @@ CommandOutcome RunCommand(std::string_view command, const CommandContext& contex
     if (context.settings.stackingEnabled)
         working = StackCommands(std::move(working), context.settings.stackingChar);
 
-    // After stacking, so that a stacking character in a game's value stays
-    // text and cannot split the command.
-    if (context.gameData)
-        working = ExpandGameData(working, *context.gameData);
-
+    // Whether the line is a speedwalk is decided on the text the player
+    // typed, and its directions are read from that text too: a game's value
+    // filled in later ("/w3n2e") must never become walking commands. Values
+    // come in last, after stacking as well, so that a stacking character in
+    // one stays text and cannot split the command.
+    const std::string& prefix = context.settings.speedWalkPrefix;
     // An empty prefix (only a damaged file can hold one while speedwalking is
     // on) would turn every command into directions; it matches nothing.
-    const std::string& prefix = context.settings.speedWalkPrefix;
     if (context.hasWorld && context.settings.speedWalkEnabled && !prefix.empty() &&
         StartsWithNoCase(working, prefix)) {
         working = SpeedwalkExpand(std::string_view(working).substr(prefix.size()),
                                   context.speedWalks, outcome.shown);
     }
+
+    if (context.gameData)
+        working = ExpandGameData(working, *context.gameData);
 
     std::string lines = FitCommandLines(working + '\n');
     if (context.localEcho)

@@ -363,6 +363,8 @@ void TelnetLayer::negotiate(unsigned char verb, unsigned char option, TelnetPiec
                     replySub(piece, option, payload);
             } else {
                 reader->Stopped();
+                // What the reader held may have gone with it.
+                piece.events.push_back(TelnetEvent{TelnetEvent::Kind::OptionData, {}, option});
             }
         }
     }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,18 +26,36 @@ public:
     // once, and once for each value inside them); what a message would add
     // beyond it is dropped.
     static constexpr std::size_t kMaxNodes = 10000;
-    // Distinct message names whose last text is kept.
+    // Keys of one object: a server's object of more keeps its first ones.
+    static constexpr std::size_t kMaxKeys = 1000;
+    // One text (a value or a key) keeps at most its first bytes.
+    static constexpr std::size_t kMaxString = 8 * 1024;
+    // The texts of the tree (values and keys) and the kept messages together:
+    // a value that would take them past it is dropped. The node bound alone
+    // let a server fill the tree with thousands of long texts.
+    static constexpr std::size_t kMaxBytes = 8 * 1024 * 1024;
+    // Levels of names and nesting together: "A.B" {"c": [1]} is four deep.
+    static constexpr std::size_t kMaxDepth = 64;
+    // Distinct message names whose last text is kept, and how much of each.
     static constexpr std::size_t kMaxRawMessages = 1000;
+    static constexpr std::size_t kMaxRawText = 16 * 1024;
 
     GameData();
 
     // Stores `value` under the path (package, message, ...). Returns false
     // when some of it was dropped for want of room.
-    bool Merge(const std::vector<std::string>& path, const GameJson& value);
+    bool Merge(const std::vector<std::string>& path, GameJson value);
     // The same for a dotted name ("Char.Vitals").
-    bool Merge(std::string_view dottedName, const GameJson& value);
+    bool Merge(std::string_view dottedName, GameJson value);
     // The text of the last message of that name, as it came.
     void KeepRaw(std::string_view name, std::string text);
+    // A reader of the server's data cut something of it on the way in.
+    void NoteCutKeys() { m_cuts |= kCutKeys; }
+    void NoteCutText() { m_cuts |= kCutText; }
+    // Takes away the packages (and their kept messages) whose name `drop`
+    // says: the server no longer sends them.
+    template <class Pred>
+    void RemovePackages(Pred drop);
 
     const GameJson& Tree() const { return m_tree; }
     // The value at a dotted path ("Char.Vitals.hp", "MSDP.HEALTH",
@@ -49,17 +68,64 @@ public:
     const std::vector<std::pair<std::string, std::string>>& RawMessages() const { return m_raw; }
 
     std::size_t Nodes() const { return m_nodes; }
+    // Bytes of the texts of the tree and of the kept messages.
+    std::size_t Bytes() const { return m_bytes + m_rawBytes; }
     bool Empty() const { return m_tree.empty(); }
     void Clear();
 
+    // What was cut or dropped for want of room since the data was cleared,
+    // each kind said once: sentences for the negotiation diagnostics, empty
+    // when there is nothing new to say.
+    std::string TakeNotices();
+
 private:
-    bool mergeInto(GameJson& target, const GameJson& value);
-    bool replace(GameJson& slot, const GameJson& value, bool existed);
+    enum Cut : unsigned {
+        kCutNodes = 1,
+        kCutBytes = 2,
+        kCutKeys = 4,
+        kCutText = 8,
+        kCutDepth = 16,
+        kCutRaw = 32,
+    };
+
+    bool mergeInto(GameJson& target, GameJson value);
+    bool replace(GameJson& slot, GameJson value, bool existed, std::size_t keyBytes);
+    void removeRaw(std::size_t index);
+    GameJson::object_t::iterator removePackage(GameJson::object_t::iterator it);
 
     GameJson m_tree;
     std::size_t m_nodes = 1;
+    std::size_t m_bytes = 0;
+    std::size_t m_rawBytes = 0;
+    unsigned m_cuts = 0;
+    unsigned m_told = 0;
     std::vector<std::pair<std::string, std::string>> m_raw;
 };
+
+template <class Pred>
+void GameData::RemovePackages(Pred drop) {
+    for (std::size_t i = m_raw.size(); i-- > 0;) {
+        const std::string& name = m_raw[i].first;
+        if (drop(std::string_view(name).substr(0, name.find('.'))))
+            removeRaw(i);
+    }
+    auto& object = m_tree.get_ref<GameJson::object_t&>();
+    for (auto it = object.begin(); it != object.end();) {
+        if (drop(std::string_view(it->first)))
+            it = removePackage(it);
+        else
+            ++it;
+    }
+}
+
+// A value as a whole number: integers, numbers with a fraction (cut
+// toward zero) and strings of digits with an optional '-'. Numbers past
+// the range of long long are held at its ends, never cast out of range;
+// nothing for other values, NaN and strings that are not all digits.
+std::optional<long long> GameNumber(const GameJson& value);
+// A string of digits with an optional leading '-', all of it; nothing when
+// it is anything else or does not fit a long long.
+std::optional<long long> ReadWholeNumber(std::string_view text);
 
 // Counts a value as the tree does: itself and everything inside it.
 std::size_t GameJsonNodes(const GameJson& value);

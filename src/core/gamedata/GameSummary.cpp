@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -12,64 +14,49 @@ std::string Lower(std::string_view text) {
     return out;
 }
 
-std::optional<long long> NumberOf(const GameJson& v) {
-    if (v.is_number_integer())
-        return v.get<long long>();
-    if (v.is_number_float())
-        return static_cast<long long>(v.get<double>());
-    if (v.is_string()) {
-        const std::string& s = v.get_ref<const std::string&>();
-        std::size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
-        if (i == s.size() || s.size() > 15)
-            return std::nullopt;
-        long long n = 0;
-        for (; i < s.size(); ++i) {
-            if (s[i] < '0' || s[i] > '9')
-                return std::nullopt;
-            n = n * 10 + (s[i] - '0');
-        }
-        return s[0] == '-' ? -n : n;
-    }
-    return std::nullopt;
-}
-
-// The maximum of `key` among the messages of a package: "max" + key, or
-// key + "max", or key + "_MAX" (MSDP).
-std::optional<long long> MaxOf(const GameJson& package, std::string_view key) {
-    const std::string want[] = {"max" + Lower(key), Lower(key) + "max", Lower(key) + "_max"};
-    for (const auto& message : package) {
-        if (!message.is_object())
-            continue;
+// The maxima of a package, found in one pass: each key that names one
+// ("maxhp", "hpmax", "HEALTH_MAX"), folded to lower case, with its number.
+// The first message that has one wins, as games send a maximum once.
+class Maxima {
+public:
+    void Add(const GameJson& message) {
         for (auto it = message.begin(); it != message.end(); ++it) {
-            const std::string k = Lower(it.key());
-            for (const std::string& w : want)
-                if (k == w)
-                    if (auto n = NumberOf(*it))
-                        return n;
+            std::string key = Lower(it.key());
+            if (!IsMaxKey(key))
+                continue;
+            if (auto n = GameNumber(*it))
+                m_byKey.emplace(std::move(key), *n);
         }
     }
-    return std::nullopt;
-}
+    // The maximum of `key` (folded): "max" + key, or key + "max", or
+    // key + "_max" (MSDP).
+    std::optional<long long> Of(const std::string& key) const {
+        for (const std::string& want : {"max" + key, key + "max", key + "_max"})
+            if (auto it = m_byKey.find(want); it != m_byKey.end())
+                return it->second;
+        return std::nullopt;
+    }
+    static bool IsMaxKey(const std::string& k) {
+        return k.starts_with("max") || k.ends_with("_max") || (k.size() > 3 && k.ends_with("max"));
+    }
 
-bool IsMaxKey(std::string_view key) {
-    const std::string k = Lower(key);
-    return k.starts_with("max") || k.ends_with("_max") || (k.size() > 3 && k.ends_with("max"));
-}
+private:
+    std::unordered_map<std::string, long long> m_byKey;
+};
 
-void AddGauges(const GameJson& package, const GameJson& message, std::vector<Gauge>& out) {
-    for (auto it = message.begin(); it != message.end(); ++it) {
-        if (IsMaxKey(it.key()))
+void AddGauges(const Maxima& maxima, const GameJson& message, std::vector<Gauge>& out,
+               std::unordered_set<std::string>& seen) {
+    for (auto it = message.begin(); it != message.end() && out.size() < kMaxGauges; ++it) {
+        std::string key = Lower(it.key());
+        if (Maxima::IsMaxKey(key))
             continue;
-        const auto value = NumberOf(*it);
+        const auto value = GameNumber(*it);
         if (!value)
             continue;
-        const auto max = MaxOf(package, it.key());
+        const auto max = maxima.Of(key);
         if (!max || *max <= 0)
             continue;
-        bool seen = false;
-        for (const Gauge& g : out)
-            seen = seen || Lower(g.key) == Lower(it.key());
-        if (!seen)
+        if (seen.insert(std::move(key)).second)
             out.push_back({it.key(), GaugeLabel(it.key()), *value, *max});
     }
 }
@@ -133,14 +120,21 @@ std::string GaugeLabel(std::string_view key) {
 
 std::vector<Gauge> GaugesOf(const GameData& data) {
     std::vector<Gauge> out;
-    if (const GameJson* chr = data.Find("Char"); chr && chr->is_object())
+    std::unordered_set<std::string> seen;
+    if (const GameJson* chr = data.Find("Char"); chr && chr->is_object()) {
+        Maxima maxima;
         for (const auto& message : *chr)
             if (message.is_object())
-                AddGauges(*chr, message, out);
+                maxima.Add(message);
+        for (const auto& message : *chr)
+            if (message.is_object())
+                AddGauges(maxima, message, out, seen);
+    }
     if (const GameJson* msdp = data.Find("MSDP"); msdp && msdp->is_object()) {
         // The MSDP variables are one flat message.
-        const GameJson package = GameJson::array({*msdp});
-        AddGauges(package, *msdp, out);
+        Maxima maxima;
+        maxima.Add(*msdp);
+        AddGauges(maxima, *msdp, out, seen);
     }
     return out;
 }

@@ -23,7 +23,9 @@ struct RoomSummary {
 // A gauge for each value that has a maximum beside it: "hp" with "maxhp"
 // in any message of the Char package (Char.Vitals, Char.Status,
 // char.maxstats), "HEALTH" with "HEALTH_MAX" under MSDP. Numbers may be
-// strings of digits. In the order the game first sent them.
+// strings of digits. In the order the game first sent them, at most
+// kMaxGauges: a bar of thousands would help no one and cost every refresh.
+inline constexpr std::size_t kMaxGauges = 12;
 std::vector<Gauge> GaugesOf(const GameData& data);
 
 // The room's name and exits, from Room.Info (GMCP) or ROOM_NAME and

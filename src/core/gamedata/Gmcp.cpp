@@ -1,5 +1,9 @@
 #include "gamedata/Gmcp.h"
 
+#include "gamedata/GameJsonReader.h"
+
+#include <algorithm>
+
 namespace {
 
 bool NameCharacter(char c) {
@@ -70,15 +74,16 @@ std::string GmcpPayload(std::string_view name, std::string_view json) {
     return out;
 }
 
-GmcpReader::GmcpReader(std::shared_ptr<GameData> data, std::string version)
-    : m_data(std::move(data)), m_version(std::move(version)) {}
+GmcpReader::GmcpReader(std::shared_ptr<GameData> data, std::string version, bool media)
+    : m_data(std::move(data)), m_version(std::move(version)), m_mediaWanted(media) {}
 
 std::vector<std::string> GmcpReader::Started() {
     const GameJson hello = {{"client", "Tarn32"}, {"version", m_version}};
+    const std::string supports = R"(["Core 1","Char 1","Char.Vitals 1","Char.Status 1","Room 1",)"
+                                 R"("Room.Info 1","Comm.Channel 1")";
     return {GmcpPayload("Core.Hello", hello.dump()),
             GmcpPayload("Core.Supports.Set",
-                        R"(["Core 1","Char 1","Char.Vitals 1","Char.Status 1","Room 1",)"
-                        R"("Room.Info 1","Comm.Channel 1","Client.Media 1"])")};
+                        supports + (m_mediaWanted ? R"(,"Client.Media 1"])" : "]"))};
 }
 
 TelnetOptionReader::Result GmcpReader::Read(std::string_view payload) {
@@ -93,24 +98,31 @@ TelnetOptionReader::Result GmcpReader::Read(std::string_view payload) {
         result.problem = "The GMCP message " + name + " was larger than 64 KiB and was dropped.";
         return result;
     }
-    if (JsonDepth(message->json) > Gmcp::kMaxDepth) {
+    // Each part of the name is a level of the tree, as each bracket is.
+    const auto parts = static_cast<int>(std::count(name.begin(), name.end(), '.')) + 1;
+    if (parts + JsonDepth(message->json) > Gmcp::kMaxDepth) {
         result.problem =
             "The GMCP message " + name + " nested deeper than 64 levels and was dropped.";
         return result;
     }
     GameJson value; // null: a message without data
     if (!message->json.empty()) {
-        value = GameJson::parse(message->json, nullptr, false);
-        if (value.is_discarded()) {
+        GameJsonRead read = ReadGameJson(message->json);
+        if (!read.valid) {
             result.problem = "The GMCP message " + name + " was not valid JSON and was dropped.";
             return result;
         }
+        if (read.cutKeys)
+            m_data->NoteCutKeys();
+        if (read.cutText)
+            m_data->NoteCutText();
+        value = std::move(read.value);
     }
     if (StartsWithNoCase(name, "Core.Ping")) {
         // The server measures the time to our answer; it carries no data.
         result.replies.push_back("Core.Ping");
     }
-    if (StartsWithNoCase(name, "Client.Media.")) {
+    if (m_mediaWanted && StartsWithNoCase(name, "Client.Media.")) {
         if (auto media = ParseMediaCommand(name, value)) {
             if (m_media.size() >= Gmcp::kMaxPendingMedia)
                 m_media.pop_front();
@@ -122,14 +134,18 @@ TelnetOptionReader::Result GmcpReader::Read(std::string_view payload) {
                               : message->json);
     // A message without data tells of an event ("Core.Goodbye"); it holds
     // no value and must not wipe out a package of the same name.
-    if (!value.is_null() && !m_data->Merge(name, value) && !m_toldFull) {
-        m_toldFull = true;
-        result.problem = "The game data holds " + std::to_string(GameData::kMaxNodes) +
-                         " values; further ones are dropped.";
-    }
+    if (!value.is_null())
+        m_data->Merge(name, std::move(value));
+    result.problem = m_data->TakeNotices();
     result.changed = true;
     result.topic = name;
     return result;
+}
+
+void GmcpReader::Stopped() {
+    // What the server sent over GMCP is no longer kept up to date.
+    m_data->RemovePackages([](std::string_view package) { return package != "MSDP"; });
+    m_media.clear();
 }
 
 std::deque<MediaCommand> GmcpReader::TakeMedia() {

@@ -15,8 +15,9 @@
 //     IAC SB GMCP "Package.Message" [" " JSON] IAC SE
 namespace Gmcp {
 inline constexpr unsigned char Option = 201;
-// A message longer than this, or nesting deeper, is dropped before it is
-// parsed, so a hostile server cannot make the client build a huge tree.
+// A message longer than this, or nesting deeper (the parts of its name
+// count as levels), is dropped before it is parsed, so a hostile server
+// cannot make the client build a huge or deep tree.
 inline constexpr std::size_t kMaxMessage = 64 * 1024;
 inline constexpr int kMaxDepth = 64;
 // Sound requests not yet taken by the window; older ones are dropped.
@@ -44,11 +45,14 @@ std::string GmcpPayload(std::string_view name, std::string_view json);
 // Client.Media requests for the window to carry out.
 class GmcpReader : public TelnetOptionReader {
 public:
-    GmcpReader(std::shared_ptr<GameData> data, std::string version);
+    // `media`: the world lets the server play sounds; only then does the
+    // client say it supports Client.Media, and queue its requests.
+    GmcpReader(std::shared_ptr<GameData> data, std::string version, bool media = true);
 
     unsigned char Option() const override { return Gmcp::Option; }
     Result Read(std::string_view payload) override;
     std::vector<std::string> Started() override;
+    void Stopped() override;
 
     // The sound requests received since the last call, in order.
     std::deque<MediaCommand> TakeMedia();
@@ -56,6 +60,6 @@ public:
 private:
     std::shared_ptr<GameData> m_data;
     std::string m_version;
+    bool m_mediaWanted = true;
     std::deque<MediaCommand> m_media;
-    bool m_toldFull = false;
 };

@@ -1,7 +1,10 @@
 #include "gamedata/MediaCommand.h"
 
+#include "gamedata/GameData.h"
+
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 using json = nlohmann::ordered_json;
 
@@ -38,25 +41,7 @@ std::string TextField(const json& data, std::string_view name) {
 // Numbers come as numbers or as strings of digits.
 std::optional<long long> NumberField(const json& data, std::string_view name) {
     const json* v = Field(data, name);
-    if (!v)
-        return std::nullopt;
-    if (v->is_number_integer())
-        return v->get<long long>();
-    if (v->is_number_float())
-        return static_cast<long long>(v->get<double>());
-    if (v->is_string()) {
-        const std::string s = v->get<std::string>();
-        if (s.empty() || s.size() > 12)
-            return std::nullopt;
-        std::size_t i = s[0] == '-' ? 1 : 0;
-        if (i == s.size())
-            return std::nullopt;
-        for (std::size_t j = i; j < s.size(); ++j)
-            if (s[j] < '0' || s[j] > '9')
-                return std::nullopt;
-        return std::stoll(s);
-    }
-    return std::nullopt;
+    return v ? GameNumber(*v) : std::nullopt;
 }
 
 bool BoolField(const json& data, std::string_view name, bool otherwise) {
@@ -123,23 +108,95 @@ std::optional<MediaCommand> ParseMediaCommand(std::string_view message, const js
     return c;
 }
 
+namespace {
+
+constexpr std::size_t kMaxPart = 120;
+constexpr std::size_t kMaxParts = 8;
+
+// Characters no file system of ours takes in a name, or that lead elsewhere.
+bool Unsafe(unsigned char b) {
+    return b < 0x20 || b == 0x7F || std::string_view("/\\:*?\"<>|").find(static_cast<char>(b)) !=
+                                         std::string_view::npos;
+}
+
+// One part of a name as a file or folder may be called: unsafe characters
+// dropped, no leading dot (no hidden files) or space, no trailing dot or
+// space, at most kMaxPart bytes with the end (the file's ending) kept.
+std::string CleanPart(std::string_view part, bool asciiOnly) {
+    std::string out;
+    for (char c : part) {
+        const auto b = static_cast<unsigned char>(c);
+        if (asciiOnly ? (std::isalnum(b) || c == '.' || c == '-' || c == '_' || c == ' ')
+                      : !Unsafe(b))
+            out += c;
+    }
+    auto trim = [&out] {
+        std::size_t front = 0;
+        while (front < out.size() && (out[front] == '.' || out[front] == ' '))
+            ++front;
+        out.erase(0, front);
+        while (!out.empty() && (out.back() == ' ' || out.back() == '.'))
+            out.pop_back();
+    };
+    trim();
+    if (out.size() > kMaxPart) {
+        std::size_t cut = out.size() - kMaxPart;
+        // Never in the middle of a UTF-8 character.
+        while (cut < out.size() && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
+            ++cut;
+        out.erase(0, cut);
+        // Shortening may have left a dot in front.
+        trim();
+    }
+    return out;
+}
+
+} // namespace
+
 std::string SafeMediaFileName(std::string_view name) {
     // Only the last part of a path names the file: "../../x.wav" is "x.wav".
     const std::size_t slash = name.find_last_of("/\\");
     if (slash != std::string_view::npos)
         name.remove_prefix(slash + 1);
+    return CleanPart(name, true);
+}
+
+std::string SafeMediaPath(std::string_view name) {
     std::string out;
-    for (char c : name) {
-        const auto b = static_cast<unsigned char>(c);
-        if (std::isalnum(b) || c == '.' || c == '-' || c == '_' || c == ' ')
-            out += c;
+    std::size_t parts = 0;
+    while (!name.empty()) {
+        const std::size_t sep = name.find_first_of("/\\");
+        const std::string_view raw = name.substr(0, sep);
+        name.remove_prefix(sep == std::string_view::npos ? name.size() : sep + 1);
+        // "." and ".." lead nowhere inside the folder: they are left out,
+        // as empty parts are, and never climb out of it.
+        if (raw.empty() || raw == "." || raw == "..")
+            continue;
+        const std::string part = CleanPart(raw, false);
+        if (part.empty())
+            continue;
+        if (++parts > kMaxParts)
+            return {};
+        if (!out.empty())
+            out += '/';
+        out += part;
     }
-    while (!out.empty() && (out.front() == '.' || out.front() == ' '))
-        out.erase(out.begin());
-    while (!out.empty() && out.back() == ' ')
-        out.pop_back();
-    if (out.size() > 120)
-        out.erase(0, out.size() - 120);
+    return out;
+}
+
+std::string PercentEncodePath(std::string_view path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : path) {
+        const auto b = static_cast<unsigned char>(c);
+        if (std::isalnum(b) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 0x0F];
+        }
+    }
     return out;
 }
 
@@ -151,13 +208,53 @@ bool IsAudioFileName(std::string_view name) {
     return false;
 }
 
+bool AudioBytesMatchName(std::string_view name, std::string_view bytes) {
+    const std::string l = Lower(name);
+    auto starts = [&](std::string_view magic) { return bytes.starts_with(magic); };
+    if (l.ends_with(".wav"))
+        return starts("RIFF") || starts("RIFX") || starts("RF64");
+    if (l.ends_with(".ogg") || l.ends_with(".oga") || l.ends_with(".opus"))
+        return starts("OggS");
+    if (l.ends_with(".flac"))
+        return starts("fLaC");
+    if (l.ends_with(".mid") || l.ends_with(".midi"))
+        return starts("MThd") || starts("RIFF");
+    if (l.ends_with(".mp3")) {
+        // An ID3 tag, or straight into a frame: eleven set bits of sync.
+        return starts("ID3") ||
+               (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+                (static_cast<unsigned char>(bytes[1]) & 0xE0) == 0xE0);
+    }
+    return false;
+}
+
+std::string WorldMediaFolderName(std::string_view worldName) {
+    std::string name = SafeMediaFileName(worldName);
+    if (name == worldName && !name.empty())
+        return name;
+    // FNV-1a: the same mark for the same name on every run and system.
+    std::uint32_t hash = 2166136261u;
+    for (char c : worldName) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string mark;
+    for (int shift = 28; shift >= 0; shift -= 4)
+        mark += kHex[(hash >> shift) & 0xF];
+    return (name.empty() ? std::string("world") : name) + " " + mark;
+}
+
 std::string MediaUrl(const MediaCommand& command, std::string_view defaultUrl) {
     std::string base = command.url.empty() ? std::string(defaultUrl) : command.url;
     if (base.empty() || !IsHttpUrl(base))
         return {};
+    const std::string path = SafeMediaPath(command.name);
+    if (path.empty())
+        return {};
     if (!base.ends_with('/'))
         base += '/';
-    return base + command.name;
+    return base + PercentEncodePath(path);
 }
 
 std::optional<MediaCommand> ParseMspLine(std::string_view line) {
@@ -194,19 +291,18 @@ std::optional<MediaCommand> ParseMspLine(std::string_view line) {
         const std::string_view w = words[i];
         if (w.size() < 3 || w[1] != '=')
             continue;
-        const std::string value(w.substr(2));
-        long long number = 0;
-        bool isNumber = !value.empty() && value.size() < 10;
-        for (char ch : value)
-            isNumber = isNumber && ((ch >= '0' && ch <= '9') || ch == '-');
-        if (isNumber)
-            number = std::stoll(value);
+        const std::string_view value = w.substr(2);
+        // A server's line may say anything after the '=': what is not a
+        // whole number leaves the parameter at its default.
+        const std::optional<long long> parsed = ReadWholeNumber(value);
+        const bool isNumber = parsed.has_value();
+        const long long number = parsed.value_or(0);
         switch (std::toupper(static_cast<unsigned char>(w[0]))) {
         case 'V': if (isNumber) c.volume = static_cast<int>(std::clamp<long long>(number, 1, 100)); break;
         case 'L': if (isNumber) c.loops = number == -1 ? -1 : static_cast<int>(std::clamp<long long>(number, 1, 1000)); break;
         case 'P': if (isNumber) c.priority = static_cast<int>(std::clamp<long long>(number, 0, 100)); break;
         case 'C': c.continueSame = value != "0"; break;
-        case 'U': c.url = value; break;
+        case 'U': c.url = std::string(value); break;
         default: break;
         }
     }

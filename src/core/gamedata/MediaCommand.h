@@ -35,11 +35,34 @@ std::optional<MediaCommand> ParseMediaCommand(std::string_view message,
 // "..", at most 120 characters. Empty when nothing is left.
 std::string SafeMediaFileName(std::string_view name);
 
+// A name with folders ("weather/rain.ogg") as a path inside the media
+// folder: parts split at '/' or '\', ".", ".." and empty parts left out,
+// each part cleaned of controls and of the characters file systems refuse
+// (\ / : * ? " < > |), without a leading dot or space and at most 120
+// bytes; parts joined by '/'. Empty when nothing is left or the name has
+// more than 8 parts.
+std::string SafeMediaPath(std::string_view name);
+
+// A path with every byte other than letters, digits, "-._~" and '/' as %XX,
+// for an address: "%2e" stays the three characters it is, never "." .
+std::string PercentEncodePath(std::string_view path);
+
 // The media files a world may keep: these endings only.
 bool IsAudioFileName(std::string_view name);
 
+// The first bytes of a fetched file are those of a file with the name's
+// ending (RIFF for .wav, OggS for .ogg, ...): a server cannot leave a page
+// or a program under a sound's name.
+bool AudioBytesMatchName(std::string_view name, std::string_view bytes);
+
+// The folder of a world's media below the sounds folder: the world's name
+// cleaned as a file name, and when cleaning changed it, a short mark of the
+// name as it was ("Dune?" and "Dune!" are two worlds, so two folders).
+std::string WorldMediaFolderName(std::string_view worldName);
+
 // The url to fetch a file from: the request's own url or else the default,
-// joined with the name; empty when it is not http or https.
+// joined with the name cleaned as SafeMediaPath and percent-encoded; empty
+// when it is not http or https or the name has no safe path.
 std::string MediaUrl(const MediaCommand& command, std::string_view defaultUrl);
 
 // An MSP line ("!!SOUND(rain.wav V=50 L=2)" or "!!MUSIC(...)") as a Play;

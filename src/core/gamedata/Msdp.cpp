@@ -1,6 +1,9 @@
 #include "gamedata/Msdp.h"
 
 #include "editors/FieldText.h"
+#include "gamedata/GameJsonReader.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -23,8 +26,9 @@ public:
                 fault("a variable without a name");
                 continue;
             }
-            out.variables[name] = std::move(value);
+            put(variables, std::move(name), std::move(value));
         }
+        out.variables = variables.Take();
         out.problem = m_problem;
         return out;
     }
@@ -71,13 +75,14 @@ private:
                 skipNested();
                 return nullptr;
             }
-            GameJson out = table ? GameJson::object() : GameJson::array();
+            GameJson out = GameJson::array();
+            ObjectBuilder keyed;
             const unsigned char close = table ? Msdp::TableClose : Msdp::ArrayClose;
             while (m_pos < m_text.size() && !at(close)) {
                 if (table && at(Msdp::Var)) {
                     ++m_pos;
                     std::string name = ShownText(text());
-                    out[name] = values(depth + 1);
+                    put(keyed, std::move(name), values(depth + 1));
                 } else if (!table && at(Msdp::Val)) {
                     ++m_pos;
                     out.push_back(value(depth + 1));
@@ -90,9 +95,15 @@ private:
                 ++m_pos;
             else
                 fault("a table or array that never closed");
-            return out;
+            return table ? keyed.Take() : out;
         }
         return ShownText(text());
+    }
+
+    void put(ObjectBuilder& object, std::string name, GameJson value) {
+        if (!object.Put(std::move(name), std::move(value)))
+            fault("a table of more than " + std::to_string(GameData::kMaxKeys) +
+                  " variables, cut to its first ones");
     }
 
     void skipNested() {
@@ -107,6 +118,7 @@ private:
     }
 
     std::string_view m_text;
+    ObjectBuilder variables;
     std::size_t m_pos = 0;
     std::string m_problem;
 };
@@ -117,6 +129,9 @@ const std::vector<std::string> kReported = {
     "MOVEMENT",       "MOVEMENT_MAX", "EXPERIENCE", "EXPERIENCE_MAX", "LEVEL",
     "ROOM_NAME",      "ROOM_EXITS", "ROOM_VNUM", "AREA_NAME", "OPPONENT_HEALTH",
     "OPPONENT_HEALTH_MAX", "OPPONENT_NAME"};
+
+// Further variables asked for from a server's list of what it can report.
+constexpr std::size_t kMaxExtraReports = 200;
 
 } // namespace
 
@@ -147,16 +162,45 @@ TelnetOptionReader::Result MsdpReader::Read(std::string_view payload) {
                          "); what could be read is kept.";
     if (parsed.variables.empty())
         return result;
-    bool complete = true;
-    for (auto it = parsed.variables.begin(); it != parsed.variables.end(); ++it)
-        complete = m_data->Merge(std::vector<std::string>{"MSDP", it.key()}, it.value()) && complete;
-    m_data->KeepRaw("MSDP", parsed.variables.dump());
-    if (!complete && !m_toldFull) {
-        m_toldFull = true;
-        result.problem = "The game data holds " + std::to_string(GameData::kMaxNodes) +
-                         " values; further ones are dropped.";
+    // The answer to LIST REPORTABLE_VARIABLES names what the server can
+    // report: ask for the ones not asked for already, so that the gauges
+    // and the game data window follow a game whose names differ from the
+    // usual set.
+    if (auto list = parsed.variables.find("REPORTABLE_VARIABLES");
+        list != parsed.variables.end() && !m_askedReportable) {
+        m_askedReportable = true;
+        std::vector<std::string> wanted;
+        auto consider = [&](const GameJson& v) {
+            if (!v.is_string())
+                return;
+            const std::string& name = v.get_ref<const std::string&>();
+            if (std::find(kReported.begin(), kReported.end(), name) == kReported.end() &&
+                std::find(wanted.begin(), wanted.end(), name) == wanted.end() &&
+                wanted.size() < kMaxExtraReports)
+                wanted.push_back(name);
+        };
+        if (list->is_array())
+            for (const auto& v : *list)
+                consider(v);
+        else
+            consider(*list);
+        if (!wanted.empty())
+            result.replies.push_back(MsdpRequest("REPORT", wanted));
     }
+    const std::string topic = "MSDP." + parsed.variables.begin().key();
+    // One block is one message: its variables merge in one pass, not each
+    // through a walk of everything held.
+    m_data->KeepRaw("MSDP", parsed.variables.dump());
+    m_data->Merge(std::vector<std::string>{"MSDP"}, std::move(parsed.variables));
+    const std::string notices = m_data->TakeNotices();
+    if (!notices.empty())
+        result.problem += (result.problem.empty() ? "" : " ") + notices;
     result.changed = true;
-    result.topic = "MSDP." + parsed.variables.begin().key();
+    result.topic = topic;
     return result;
+}
+
+void MsdpReader::Stopped() {
+    m_data->RemovePackages([](std::string_view package) { return package == "MSDP"; });
+    m_askedReportable = false;
 }

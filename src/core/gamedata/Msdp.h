@@ -41,8 +41,9 @@ public:
     unsigned char Option() const override { return Msdp::Option; }
     Result Read(std::string_view payload) override;
     std::vector<std::string> Started() override;
+    void Stopped() override;
 
 private:
     std::shared_ptr<GameData> m_data;
-    bool m_toldFull = false;
+    bool m_askedReportable = false;
 };

@@ -56,7 +56,7 @@ void CMudSocket::Create() {
     m_gmcp.reset();
     m_gameData->Clear();
     if (m_gameDataWanted) {
-        m_gmcp = std::make_shared<GmcpReader>(m_gameData, ProgramVersion());
+        m_gmcp = std::make_shared<GmcpReader>(m_gameData, ProgramVersion(), m_soundsWanted);
         m_telnet->AddReader(m_gmcp);
         m_telnet->AddReader(std::make_shared<MsdpReader>(m_gameData));
     }

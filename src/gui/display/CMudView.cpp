@@ -454,6 +454,8 @@ void CMudView::onSocketConnected(int error) {
         m_host.ui().beep();
     ShowStatus(StatusLine::Connected(m_world->m_host, m_port));
     showSecureState();
+    // The game data window says "not connected" until now.
+    refreshGameData();
     if (!m_world->m_connectText.empty()) {
         const std::string connectText = encodeOutgoing(m_world->m_connectText + "\n");
         m_socket->SendFormat(connectText);

@@ -50,9 +50,7 @@ void CMudView::prepareGameData() {
     }
     // One folder for each world, named so that no world name can lead
     // outside the sounds folder.
-    std::string name = SafeMediaFileName(m_world->m_name);
-    if (name.empty())
-        name = "world";
+    const std::string name = WorldMediaFolderName(m_world->m_name);
     m_sounds->SetFolder(QDir(QString::fromStdString(root))
                             .filePath(QStringLiteral("media/") + QString::fromStdString(name)));
 }
@@ -115,8 +113,22 @@ void CMudView::ApplyGameDataBar() {
 
 void CMudView::OnGameData() {
     if (!m_inspector) {
-        m_inspector = new GameDataInspector([this]() -> const GameData& { return m_socket->Data(); },
-                                            this);
+        m_inspector = new GameDataInspector(
+            [this]() -> const GameData& { return m_socket->Data(); },
+            [this]() -> QString {
+                // An empty tree would read as a game that sends nothing.
+                if (!m_socket->IsConnected())
+                    return QStringLiteral("Not connected. The game data shows here while this "
+                                          "window is connected to a game.");
+                if (m_world && !m_world->m_settings.gameData)
+                    return QStringLiteral("Game data is off for this world. Tick \"Game data "
+                                          "(GMCP, MSDP)\" for it under Edit, Worlds, and "
+                                          "connect again.");
+                if (m_socket->Data().Empty())
+                    return QStringLiteral("The game has sent no game data yet.");
+                return {};
+            },
+            this);
         m_inspector->setWindowFlag(Qt::Window);
     }
     m_inspector->show();

@@ -5,6 +5,8 @@
 #include <QProgressBar>
 
 #include <algorithm>
+#include <climits>
+#include <utility>
 
 namespace {
 
@@ -12,9 +14,16 @@ QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A progress bar counts in int: games that count past it are scaled.
-int Clamped(long long v) {
-    return static_cast<int>(std::clamp<long long>(v, INT_MIN / 2, INT_MAX / 2));
+// A progress bar counts in int: a game that counts past it is shown to scale
+// (so the bar is as full as value/max says), never clipped.
+constexpr long long kBarSteps = 1000000;
+
+std::pair<int, int> BarRangeAndValue(long long value, long long max) {
+    value = std::clamp(value, 0LL, max);
+    if (max <= INT_MAX)
+        return {static_cast<int>(max), static_cast<int>(value)};
+    const double share = static_cast<double>(value) / static_cast<double>(max);
+    return {static_cast<int>(kBarSteps), static_cast<int>(share * kBarSteps)};
 }
 
 } // namespace
@@ -37,9 +46,12 @@ GameDataBar::GameDataBar(QWidget* parent) : QWidget(parent) {
 QColor GameDataBar::ColourFor(long long value, long long max) {
     if (max <= 0)
         return QColor(0x80, 0x80, 0x80);
-    if (value * 4 < max)
+    // As shares, not products: a game's numbers may be near the end of the
+    // range, where value * 4 overflows.
+    const double share = static_cast<double>(value) / static_cast<double>(max);
+    if (share < 0.25)
         return QColor(0xC0, 0x20, 0x20);
-    if (value * 2 < max)
+    if (share < 0.5)
         return QColor(0xD0, 0xA0, 0x00);
     return QColor(0x20, 0xA0, 0x30);
 }
@@ -93,8 +105,9 @@ void GameDataBar::rebuild(const std::vector<Gauge>& before, bool roomChanged) {
         QProgressBar* bar = m_bars[i];
         const QString label = FromUtf8(g.label);
         const QString amount = QStringLiteral("%1 of %2").arg(g.value).arg(g.max);
-        bar->setRange(0, Clamped(g.max));
-        bar->setValue(Clamped(std::clamp(g.value, 0LL, g.max)));
+        const auto [range, filled] = BarRangeAndValue(g.value, g.max);
+        bar->setRange(0, range);
+        bar->setValue(filled);
         bar->setFormat(label + QLatin1Char(' ') + amount);
         // Wide enough for its text on one line, growing only: a bar that
         // shrank with each blow would move its neighbours.

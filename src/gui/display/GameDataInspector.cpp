@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -32,15 +33,20 @@ QString ValueText(const GameJson& v) {
     return FromUtf8(v.dump());
 }
 
-constexpr int kPathRole = Qt::UserRole + 1;
+// The dotted path of a row, from its own key and its parents'. Rows do not
+// keep it: a deep tree would hold a long path in each of thousands of rows.
+QString PathOf(const QTreeWidgetItem* item) {
+    QStringList parts;
+    for (; item; item = item->parent())
+        parts.prepend(item->text(0));
+    return parts.join(QLatin1Char('.'));
+}
 
-void AddChildren(QTreeWidgetItem* parent, const GameJson& value, const QString& path) {
+void AddChildren(QTreeWidgetItem* parent, const GameJson& value) {
     auto add = [&](const QString& key, const GameJson& child) {
         auto* item = new QTreeWidgetItem(parent, {key, ValueText(child)});
-        const QString childPath = path.isEmpty() ? key : path + QLatin1Char('.') + key;
-        item->setData(0, kPathRole, childPath);
         if (child.is_structured())
-            AddChildren(item, child, childPath);
+            AddChildren(item, child);
     };
     if (value.is_object()) {
         for (auto it = value.begin(); it != value.end(); ++it)
@@ -62,24 +68,50 @@ bool Filter(QTreeWidgetItem* item, const QString& text) {
     return any;
 }
 
-void Remember(QTreeWidgetItem* item, std::set<QString>& open) {
-    if (item->isExpanded())
-        open.insert(item->data(0, kPathRole).toString());
+// Only open rows are remembered, and a closed row's children are not
+// visited: their paths are built on the way down, never stored.
+void Remember(QTreeWidgetItem* item, const QString& path, std::set<QString>& open) {
+    if (!item->isExpanded())
+        return;
+    open.insert(path);
     for (int i = 0; i < item->childCount(); ++i)
-        Remember(item->child(i), open);
+        Remember(item->child(i), path + QLatin1Char('.') + item->child(i)->text(0), open);
 }
 
-void Restore(QTreeWidgetItem* item, const std::set<QString>& open, int depth) {
-    item->setExpanded(open.count(item->data(0, kPathRole).toString()) > 0 ||
-                      (open.empty() && depth < 2));
+void Restore(QTreeWidgetItem* item, const QString& path, const std::set<QString>& open,
+             int depth) {
+    const bool expand = open.count(path) > 0 || (open.empty() && depth < 2);
+    item->setExpanded(expand);
+    if (!expand)
+        return;
     for (int i = 0; i < item->childCount(); ++i)
-        Restore(item->child(i), open, depth + 1);
+        Restore(item->child(i), path + QLatin1Char('.') + item->child(i)->text(0), open,
+                depth + 1);
+}
+
+QTreeWidgetItem* FindPath(QTreeWidget* tree, const QString& path) {
+    const QStringList parts = path.split(QLatin1Char('.'));
+    QTreeWidgetItem* item = nullptr;
+    for (const QString& part : parts) {
+        const int count = item ? item->childCount() : tree->topLevelItemCount();
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; i < count && !next; ++i) {
+            QTreeWidgetItem* child = item ? item->child(i) : tree->topLevelItem(i);
+            if (child->text(0) == part)
+                next = child;
+        }
+        if (!next)
+            return nullptr;
+        item = next;
+    }
+    return item;
 }
 
 } // namespace
 
-GameDataInspector::GameDataInspector(std::function<const GameData&()> data, QWidget* parent)
-    : QDialog(parent), m_data(std::move(data)) {
+GameDataInspector::GameDataInspector(std::function<const GameData&()> data,
+                                     std::function<QString()> absent, QWidget* parent)
+    : QDialog(parent), m_data(std::move(data)), m_absent(std::move(absent)) {
     setWindowTitle(QStringLiteral("Game Data"));
     setObjectName(QStringLiteral("GameDataInspector"));
     resize(560, 480);
@@ -93,7 +125,9 @@ GameDataInspector::GameDataInspector(std::function<const GameData&()> data, QWid
     top->addWidget(m_filter, 1);
     layout->addLayout(top);
 
-    auto* split = new QSplitter(Qt::Vertical, this);
+    m_pages = new QStackedWidget(this);
+    auto* split = new QSplitter(Qt::Vertical, m_pages);
+    m_split = split;
     m_tree = new QTreeWidget(split);
     m_tree->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
     m_tree->setAccessibleName(QStringLiteral("Game data"));
@@ -102,7 +136,19 @@ GameDataInspector::GameDataInspector(std::function<const GameData&()> data, QWid
     m_raw->setReadOnly(true);
     m_raw->setAccessibleName(QStringLiteral("Last message"));
     m_raw->setPlaceholderText(QStringLiteral("The last message of the chosen package"));
-    layout->addWidget(split, 1);
+    // The tree is what is read; the message as it came is a detail.
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+    split->setSizes({360, 120});
+    m_absentLabel = new QLabel(m_pages);
+    m_absentLabel->setObjectName(QStringLiteral("GameDataAbsent"));
+    m_absentLabel->setAlignment(Qt::AlignCenter);
+    m_absentLabel->setWordWrap(true);
+    m_absentLabel->setTextFormat(Qt::PlainText);
+    m_absentLabel->setFocusPolicy(Qt::TabFocus);
+    m_pages->addWidget(split);
+    m_pages->addWidget(m_absentLabel);
+    layout->addWidget(m_pages, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     QPushButton* copy = buttons->addButton(QStringLiteral("&Copy"), QDialogButtonBox::ActionRole);
@@ -112,10 +158,6 @@ GameDataInspector::GameDataInspector(std::function<const GameData&()> data, QWid
             [this] { QGuiApplication::clipboard()->setText(CopyText()); });
     connect(m_filter, &QLineEdit::textChanged, this, &GameDataInspector::applyFilter);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &GameDataInspector::showRaw);
-
-    m_refresh.setSingleShot(true);
-    m_refresh.setInterval(150);
-    connect(&m_refresh, &QTimer::timeout, this, &GameDataInspector::Rebuild);
 }
 
 void GameDataInspector::showEvent(QShowEvent* event) {
@@ -124,31 +166,39 @@ void GameDataInspector::showEvent(QShowEvent* event) {
 }
 
 void GameDataInspector::DataChanged() {
-    if (isVisible() && !m_refresh.isActive())
-        m_refresh.start();
+    if (isVisible())
+        Rebuild();
+}
+
+QString GameDataInspector::AbsentText() const {
+    return m_pages->currentWidget() == m_absentLabel ? m_absentLabel->text() : QString();
 }
 
 void GameDataInspector::Rebuild() {
+    const QString absent = m_absent ? m_absent() : QString();
+    if (!absent.isEmpty()) {
+        m_absentLabel->setText(absent);
+        m_absentLabel->setAccessibleName(absent);
+        m_pages->setCurrentWidget(m_absentLabel);
+        m_tree->clear();
+        m_raw->clear();
+        return;
+    }
+    m_pages->setCurrentWidget(m_split);
     std::set<QString> open;
     for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
-        Remember(m_tree->topLevelItem(i), open);
-    const QString current =
-        m_tree->currentItem() ? m_tree->currentItem()->data(0, kPathRole).toString() : QString();
+        Remember(m_tree->topLevelItem(i), m_tree->topLevelItem(i)->text(0), open);
+    const QString current = m_tree->currentItem() ? PathOf(m_tree->currentItem()) : QString();
     m_tree->clear();
     auto* root = new QTreeWidgetItem;
-    AddChildren(root, m_data().Tree(), QString());
+    AddChildren(root, m_data().Tree());
     m_tree->addTopLevelItems(root->takeChildren());
     delete root;
     for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
-        Restore(m_tree->topLevelItem(i), open, 0);
-    if (!current.isEmpty()) {
-        QTreeWidgetItemIterator it(m_tree);
-        for (; *it; ++it)
-            if ((*it)->data(0, kPathRole).toString() == current) {
-                m_tree->setCurrentItem(*it);
-                break;
-            }
-    }
+        Restore(m_tree->topLevelItem(i), m_tree->topLevelItem(i)->text(0), open, 0);
+    if (!current.isEmpty())
+        if (QTreeWidgetItem* item = FindPath(m_tree, current))
+            m_tree->setCurrentItem(item);
     applyFilter();
     showRaw();
 }
@@ -164,7 +214,7 @@ void GameDataInspector::showRaw() {
         m_raw->clear();
         return;
     }
-    const QString path = item->data(0, kPathRole).toString();
+    const QString path = PathOf(item);
     // The messages whose names lie on the chosen path: choosing "Char"
     // shows each of its messages, choosing "Char.Vitals.hp" its message.
     QStringList lines;
@@ -180,7 +230,7 @@ void GameDataInspector::showRaw() {
 
 QString GameDataInspector::CopyText() const {
     if (QTreeWidgetItem* item = m_tree->currentItem()) {
-        const QString path = item->data(0, kPathRole).toString();
+        const QString path = PathOf(item);
         if (const GameJson* v = m_data().Find(path.toStdString()))
             return path + QStringLiteral(" = ") +
                    (v->is_string() ? FromUtf8(v->get<std::string>()) : FromUtf8(v->dump()));

@@ -1,5 +1,6 @@
 #include "display/ServerSounds.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -7,6 +8,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -17,6 +22,8 @@ QString FromUtf8(const std::string& text) {
 // At most this many fetches run for one window; further requests wait for
 // the server to ask again.
 constexpr std::size_t kMaxFetches = 8;
+// One download, however slowly the bytes trickle in.
+constexpr int kMaxFetchMs = 120000;
 
 } // namespace
 
@@ -24,8 +31,9 @@ ServerSounds::ServerSounds(SoundSink& sink, std::function<void(const QString&)> 
                            QObject* parent)
     : QObject(parent), m_sink(sink), m_status(std::move(status)),
       m_network(new QNetworkAccessManager(this)) {
-    // A redirect may not leave https for http.
-    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A redirect is followed only to the same scheme and host: a game's
+    // address may not send the client on to any other machine.
+    m_network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 }
 
 ServerSounds::~ServerSounds() { Reset(); }
@@ -43,14 +51,41 @@ void ServerSounds::Reset() {
     }
 }
 
-qint64 ServerSounds::folderSize() const {
+bool ServerSounds::makeRoom(qint64 needed) {
+    if (needed > kMaxFolder)
+        return false;
+    struct Kept {
+        QString path;
+        QDateTime used;
+        qint64 size;
+    };
+    std::vector<Kept> files;
     qint64 total = 0;
-    QDirIterator it(m_folder, QDir::Files);
+    QDirIterator it(m_folder, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
-        total += it.fileInfo().size();
+        const QFileInfo info = it.fileInfo();
+        files.push_back({info.filePath(), info.lastModified(), info.size()});
+        total += info.size();
     }
-    return total;
+    if (total + needed <= kMaxFolder)
+        return true;
+    // The files played longest ago go first: each play marks its file.
+    std::sort(files.begin(), files.end(),
+              [](const Kept& a, const Kept& b) { return a.used < b.used; });
+    for (const Kept& k : files) {
+        if (total + needed <= kMaxFolder)
+            break;
+        if (QFile::remove(k.path))
+            total -= k.size;
+    }
+    return total + needed <= kMaxFolder;
+}
+
+void ServerSounds::markUsed(const QString& file) {
+    QFile f(file);
+    if (f.open(QIODevice::ReadWrite))
+        f.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
 }
 
 void ServerSounds::Handle(const MediaCommand& command) {
@@ -62,7 +97,9 @@ void ServerSounds::Handle(const MediaCommand& command) {
     case MediaCommand::Kind::Load:
     case MediaCommand::Kind::Play: break;
     }
-    const std::string safe = SafeMediaFileName(command.name);
+    // Names may hold folders ("combat/hit.wav", "magic/hit.wav" are two
+    // files): the cache mirrors them, cleaned, below the world's folder.
+    const std::string safe = SafeMediaPath(command.name);
     if (safe.empty() || !IsAudioFileName(safe)) {
         m_status(QStringLiteral("%%% The server asked to play \"%1\", which is not a sound file; "
                                 "it was ignored.\n")
@@ -72,8 +109,10 @@ void ServerSounds::Handle(const MediaCommand& command) {
     const QString file = QDir(m_folder).filePath(FromUtf8(safe));
     const bool play = command.kind == MediaCommand::Kind::Play;
     if (QFileInfo::exists(file)) {
-        if (play)
+        if (play) {
+            markUsed(file);
             m_sink.Play(file, command);
+        }
         return;
     }
     MediaCommand named = command;
@@ -94,10 +133,25 @@ void ServerSounds::fetch(const MediaCommand& command, const QString& url, const 
         }
     if (m_replies.size() >= kMaxFetches)
         return;
-    QNetworkRequest request{QUrl(url)};
+    const QUrl address(url);
+    QNetworkRequest request{address};
     request.setTransferTimeout(30000);
+    request.setMaximumRedirectsAllowed(5);
     QNetworkReply* reply = m_network->get(request);
     m_replies[reply] = {command, file, play, {}};
+    connect(reply, &QNetworkReply::redirected, this, [reply, address](const QUrl& to) {
+        if (to.scheme() == address.scheme() &&
+            to.host().compare(address.host(), Qt::CaseInsensitive) == 0 &&
+            to.port(to.scheme() == QLatin1String("https") ? 443 : 80) ==
+                address.port(address.scheme() == QLatin1String("https") ? 443 : 80))
+            emit reply->redirectAllowed();
+        else
+            reply->abort();
+    });
+    auto* limit = new QTimer(reply);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, reply, &QNetworkReply::abort);
+    limit->start(kMaxFetchMs);
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
         auto it = m_replies.find(reply);
         if (it == m_replies.end())
@@ -134,12 +188,19 @@ void ServerSounds::finished(QNetworkReply* reply) {
         fail(reply->errorString());
         return;
     }
-    if (folderSize() + f.data.size() > kMaxFolder) {
+    if (!AudioBytesMatchName(f.file.toStdString(),
+                             std::string_view(f.data.constData(),
+                                              static_cast<std::size_t>(f.data.size())))) {
+        fail(QStringLiteral("it is not the kind of sound its name says"));
+        return;
+    }
+    if (!makeRoom(f.data.size())) {
         fail(QStringLiteral("the world's sounds would take more than 200 MB"));
         return;
     }
-    if (!QDir().mkpath(m_folder)) {
-        fail(QStringLiteral("the folder %1 could not be made").arg(m_folder));
+    const QString folder = QFileInfo(f.file).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        fail(QStringLiteral("the folder %1 could not be made").arg(folder));
         return;
     }
     QSaveFile out(f.file);

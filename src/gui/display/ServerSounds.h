@@ -15,9 +15,9 @@ class QNetworkReply;
 
 // The sounds a server asks a world window to play (Client.Media, MSP):
 // files come from the world's media folder, and what is missing there is
-// fetched over http or https first. Every name is reduced to a bare file
-// name inside the folder; only audio files are kept, each at most 20 MB and
-// the folder at most 200 MB.
+// fetched over http or https first. Every name is cleaned to a path inside
+// the folder, its own folders kept; only audio files are kept, each at most 20 MB and
+// the folder at most 200 MB (the files played longest ago make room).
 class ServerSounds : public QObject {
     Q_OBJECT
 public:
@@ -42,7 +42,10 @@ public:
 private:
     void fetch(const MediaCommand& command, const QString& url, const QString& file, bool play);
     void finished(QNetworkReply* reply);
-    qint64 folderSize() const;
+    // Frees room for `needed` more bytes by removing the files played longest
+    // ago; false when even an empty folder would not hold them.
+    bool makeRoom(qint64 needed);
+    void markUsed(const QString& file);
 
     SoundSink& m_sink;
     std::function<void(const QString&)> m_status;

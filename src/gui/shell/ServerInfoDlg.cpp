@@ -30,14 +30,8 @@ CServerInfoDlg::CServerInfoDlg(QWidget* parent, const QString& world,
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    // The selected lines, or all of them.
-    connect(copy, &QPushButton::clicked, this, [this] {
-        QStringList text;
-        for (int i = 0; i < m_list->count(); ++i)
-            if (m_list->selectedItems().isEmpty() || m_list->item(i)->isSelected())
-                text << m_list->item(i)->text();
-        QGuiApplication::clipboard()->setText(text.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-    });
+    connect(copy, &QPushButton::clicked, this,
+            [this] { QGuiApplication::clipboard()->setText(CopyText()); });
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -49,4 +43,13 @@ CServerInfoDlg::CServerInfoDlg(QWidget* parent, const QString& world,
     layout->addLayout(buttons);
     resize(560, 420);
     m_list->setFocus();
+}
+
+QString CServerInfoDlg::CopyText() const {
+    // The whole list: the first row is always current (and so selected) for
+    // the screen reader, so "the selection" would be one line.
+    QStringList text;
+    for (int i = 0; i < m_list->count(); ++i)
+        text << m_list->item(i)->text();
+    return text.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

@@ -2,6 +2,9 @@
 #include "WorldTestSupport.h"
 
 #include "connection/CMudSocket.h"
+#include "shell/ServerInfoDlg.h"
+
+#include <QListWidget>
 
 // What a plain server says about itself (MSSP), and the hint toward its
 // secure port.
@@ -77,6 +80,15 @@ private slots:
         connectAndOffer(world, var("NAME", "Dune") + var("SSL", "1"));
         QVERIFY(output().find("also offers a secure connection") == std::string::npos);
         QCOMPARE(view->ServerInfoLines().back(), std::string("SSL: 1"));
+    }
+
+    // The first row is current when the dialog opens; Copy still takes all.
+    void copyTakesTheWholeList() {
+        CServerInfoDlg dialog(view.get(), QStringLiteral("Dune"),
+                              {"Connection: plain, not encrypted", "NAME: Dune", "PLAYERS: 3"});
+        QVERIFY(dialog.list()->item(0)->isSelected());
+        QCOMPARE(dialog.CopyText(),
+                 QStringLiteral("Connection: plain, not encrypted\nNAME: Dune\nPLAYERS: 3\n"));
     }
 };
 

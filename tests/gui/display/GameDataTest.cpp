@@ -10,7 +10,9 @@
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +20,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include <climits>
 
 namespace {
 
@@ -242,6 +246,88 @@ private slots:
         inspector->filter()->setText(QStringLiteral("channel"));
         QVERIFY(tree->topLevelItem(0)->isHidden());
         QVERIFY(!tree->topLevelItem(1)->isHidden());
+    }
+
+    // The window says why it has nothing to show, shows what the gauges
+    // show in the same refresh, and gives the tree most of its height.
+    void inspectorSaysWhyAndKeepsUpWithTheGauges() {
+        view->OnGameData();
+        GameDataInspector* inspector = view->gameDataInspector();
+        QVERIFY(inspector && inspector->isVisible());
+        QVERIFY2(inspector->AbsentText().startsWith(QStringLiteral("Not connected.")),
+                 qPrintable(inspector->AbsentText()));
+        startGmcp();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            inspector->AbsentText().contains(QStringLiteral("no game data yet")), 5000);
+        QTreeWidget* tree = inspector->tree();
+        for (int hp : {340, 339, 120, 7}) {
+            server->send(gmcp(R"(Char.Vitals {"hp":)" + std::to_string(hp) + R"(,"maxhp":400})"));
+            QTRY_VERIFY_WITH_TIMEOUT(gauge("hp") && gauge("hp")->value() == hp, 5000);
+            QVERIFY(inspector->AbsentText().isEmpty());
+            QTreeWidgetItem* vitals = tree->topLevelItem(0)->child(0);
+            QCOMPARE(vitals->child(0)->text(0), QStringLiteral("hp"));
+            QCOMPARE(vitals->child(0)->text(1), QString::number(hp));
+        }
+        inspector->resize(560, 600);
+        QTRY_VERIFY_WITH_TIMEOUT(tree->height() > 2 * inspector->raw()->height(), 2000);
+        view->OnDisconnect();
+        QVERIFY(inspector->AbsentText().startsWith(QStringLiteral("Not connected.")));
+    }
+
+    void inspectorSaysWhenGameDataIsOff() {
+        addWorld();
+        world->m_settings.gameData = false;
+        connectView();
+        view->OnGameData();
+        QVERIFY2(view->gameDataInspector()->AbsentText().startsWith(
+                     QStringLiteral("Game data is off for this world.")),
+                 qPrintable(view->gameDataInspector()->AbsentText()));
+    }
+
+    // Numbers past what a bar counts are shown to scale, not clipped.
+    void hugeNumbersScaleTheBar() {
+        startGmcp();
+        sendAndWait(gmcp(R"(Char.Vitals {"hp":4611686018427387904,"maxhp":9223372036854775807,)"
+                         R"("mp":1e300,"maxmp":1e300})"));
+        QTRY_VERIFY_WITH_TIMEOUT(gauge("hp") && gauge("mp"), 5000);
+        QCOMPARE(gauge("hp")->maximum(), 1000000);
+        QCOMPARE(gauge("hp")->value(), 500000);
+        QCOMPARE(gauge("mp")->value(), gauge("mp")->maximum());
+        QCOMPARE(GameDataBar::ColourFor(LLONG_MAX / 8, LLONG_MAX), QColor(0xC0, 0x20, 0x20));
+        QCOMPARE(GameDataBar::ColourFor(LLONG_MAX, LLONG_MAX), QColor(0x20, 0xA0, 0x30));
+    }
+
+    // Names with folders are fetched from their own address and kept apart.
+    void mediaNamesKeepTheirFolders() {
+        TinyHttpServer http;
+        http.files["/snd/combat/hit.wav"] = "RIFF-combat";
+        http.files["/snd/magic/hit.wav"] = "RIFF-magic";
+        http.files["/snd/my%20songs/a%2Bb.wav"] = "RIFF-song";
+        startGmcp();
+        server->send(gmcp(R"(Client.Media.Default {"url":")" + http.base().toStdString() + R"(snd"})") +
+                     gmcp(R"(Client.Media.Play {"name":"combat/hit.wav"})") +
+                     gmcp(R"(Client.Media.Play {"name":"magic/hit.wav"})") +
+                     gmcp(R"(Client.Media.Play {"name":"my songs/a+b.wav"})"));
+        QTRY_COMPARE_WITH_TIMEOUT(host->sink.played.size(), std::size_t(3), 5000);
+        const QDir media(QDir(sounds.path()).filePath(QStringLiteral("media/Loop")));
+        for (const auto& [path, bytes] :
+             {std::pair{"combat/hit.wav", "RIFF-combat"}, std::pair{"magic/hit.wav", "RIFF-magic"},
+              std::pair{"my songs/a+b.wav", "RIFF-song"}}) {
+            QFile f(media.filePath(QLatin1String(path)));
+            QVERIFY2(f.open(QIODevice::ReadOnly), path);
+            QCOMPARE(f.readAll(), QByteArray(bytes));
+        }
+        QCOMPARE(http.requested.size(), std::size_t(3));
+
+        // A page under a sound's name is not kept.
+        http.files["/snd/fake.wav"] = "<html>not a sound</html>";
+        sendAndWait(gmcp(R"(Client.Media.Play {"name":"fake.wav"})"));
+        QTRY_VERIFY_WITH_TIMEOUT(output().find("The sound \"fake.wav\" could not be fetched") !=
+                                     std::string::npos,
+                                 5000);
+        QCOMPARE(http.requested.back(), std::string("/snd/fake.wav"));
+        QVERIFY(!QFileInfo::exists(media.filePath(QStringLiteral("fake.wav"))));
+        QCOMPARE(host->sink.played.size(), std::size_t(3));
     }
 
     void valuesInCommandsOnlyWithGameData() {
