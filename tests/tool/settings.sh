@@ -50,7 +50,7 @@ printf '{"worlds": [' > "$dir/w.mud.json"
 check "a damaged settings file still dumps" $?
 grep -q "The world settings file $dir/w.mud.json cannot be read: it is not valid JSON" "$dir/err"
 check "the damaged settings file is named" $?
-python3 -c "import json,sys; d=json.load(open(sys.argv[1])); assert all(w.get('settings') == {'tlsUnknown': True} for w in d['worlds'])" "$dir/out.json"
+python3 -c "import json,sys; d=json.load(open(sys.argv[1])); assert all(w['settings']['tlsUnknown'] and not w['settings']['tls'] for w in d['worlds'])" "$dir/out.json"
 check "its worlds show their defaults, TLS as not known" $?
 [ "$(cat "$dir/w.mud.json")" = '{"worlds": [' ]
 check "the damaged file is left as it was" $?
