@@ -130,16 +130,17 @@ void CMudView::onCertificateRejected(const CertificateFacts& facts, CertificateV
         saveWorldSettingsNow();
     }
     m_approvedOnce = facts.sha256;
-    // The attempt after the answer goes where the world points now; it is
-    // announced only when that is not where the last one went.
-    const bool announce = m_world->m_host != m_attemptHost || m_world->m_port != m_port;
-    m_attemptHost = m_world->m_host;
-    m_hostText = m_world->m_host;
-    m_port = m_world->m_port;
+    // The attempt after the answer goes where the world points now. Where
+    // that is where the last one went (the address a look-up found
+    // included), it is the same connecting, said once already.
+    const bool moved = m_world->m_host != m_attemptHost || m_world->m_port != m_port;
     applySecurity();
     m_socket->Create();
-    if (announce)
+    if (moved) {
+        m_hostText = m_attemptHost = m_world->m_host;
+        m_port = m_world->m_port;
         ShowText(StatusLine::ConnectingNumeric(m_hostText, m_port));
+    }
     m_socket->Connect(m_hostText, m_port);
 }
 

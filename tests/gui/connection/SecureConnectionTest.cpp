@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <functional>
 
 namespace {
 
@@ -17,6 +18,8 @@ class SecureHost : public TestHost {
 public:
     CertificateChoice judgeCertificate(QWidget*, const CertificateQuestion& q) override {
         questions.push_back(q);
+        if (onQuestion)
+            onQuestion();
         if (answers.empty())
             return CertificateChoice::Cancel;
         const CertificateChoice a = answers.front();
@@ -27,6 +30,8 @@ public:
 
     std::deque<CertificateChoice> answers;
     std::vector<CertificateQuestion> questions;
+    // What the player does meanwhile, while the question is up.
+    std::function<void()> onQuestion;
     int handshakeMs = 20000;
 };
 
@@ -207,6 +212,22 @@ private slots:
         QCOMPARE(world->m_settings.TrustFor(world->m_host, world->m_port), trusted);
         // Nothing was sent: not the connect text, not a line.
         QVERIFY(!received(1).contains("my name"));
+    }
+
+    void connectThisTimeGoesWhereTheWorldPointsNow() {
+        QVERIFY(serve("self"));
+        TlsTestServer moved;
+        QVERIFY(moved.start(certs.path(), QStringLiteral("self")));
+        CWorld* world = secureWorld("my name");
+        // The world is pointed elsewhere while the question is up.
+        host->onQuestion = [&] { world->m_port = moved.port(); };
+        host->answers = {CertificateChoice::ConnectOnce};
+        view->ConnectTo(world);
+        QTRY_VERIFY_WITH_TIMEOUT(view->IsSecure(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(moved.received(1).contains("my name\n"), 10000);
+        QVERIFY(!received(2).contains("my name"));
+        QVERIFY(said("%%% Connecting to 127.0.0.1 on port " + std::to_string(moved.port()) + "."));
+        QVERIFY(said("%%% Connected to 127.0.0.1 on port " + std::to_string(moved.port()) + "."));
     }
 
     void trustBelongsToTheAddress() {
