@@ -1,6 +1,6 @@
 // Any text as the world settings file beside the world list is read into
-// the worlds or refused as a whole; what was read writes out and reads back
-// to the same settings.
+// the worlds entry by entry or refused as a whole; what was read (values
+// that could not be, too) writes out and reads back to the same settings.
 #include "model/World.h"
 #include "persistence/WorldSettingsFile.h"
 
@@ -25,9 +25,9 @@ WorldRecords Worlds() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     WorldRecords worlds = Worlds();
-    std::string otherKeys;
+    WorldSettingsRead read;
     try {
-        otherKeys = ReadWorldSettingsText(text, worlds);
+        read = ReadWorldSettingsText(text, worlds);
     } catch (const WorldSettingsError&) {
         // Refused as a whole: nothing of it reached the worlds.
         for (const auto& w : worlds)
@@ -35,18 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
         return 0;
     }
-    const std::string written = WorldSettingsText(worlds, otherKeys);
+    const std::string written = WorldSettingsText(worlds, read.otherKeys, read.keptEntries);
     WorldRecords again = Worlds();
-    std::string otherAgain;
+    WorldSettingsRead readAgain;
     try {
-        otherAgain = ReadWorldSettingsText(written, again);
+        readAgain = ReadWorldSettingsText(written, again);
     } catch (const WorldSettingsError&) {
         std::abort(); // what this version writes it must read
     }
     for (std::size_t i = 0; i < worlds.size(); ++i)
         if (!(worlds[i]->m_settings == again[i]->m_settings))
             std::abort();
-    if (WorldSettingsText(again, otherAgain) != written)
+    if (WorldSettingsText(again, readAgain.otherKeys, readAgain.keptEntries) != written)
         std::abort();
     return 0;
 }

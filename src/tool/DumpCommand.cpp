@@ -22,8 +22,10 @@ const Command kDump = {
     "client's settings file, or of INI when --profile is given.\n\n"
     "A world whose settings in the settings file beside the world list\n"
     "(FILE.json) differ from the defaults shows them as \"settings\": \"tls\"\n"
-    "(connect with TLS), \"trustedCertificate\" (the SHA-256 fingerprint of a\n"
-    "certificate trusted for it) and any keys this version does not know.\n\n"
+    "(connect with TLS), \"tlsUnknown\" (the TLS setting could not be read),\n"
+    "\"trustedCertificate\" (the SHA-256 fingerprint of a certificate trusted\n"
+    "for it) with \"trustedHost\" and \"trustedPort\" (the address it is trusted\n"
+    "for) and any keys this version does not know.\n\n"
     "Exit status: 0 loaded, 1 the file cannot be loaded (missing, damaged, or\n"
     "written by a newer version), 2 wrong command line.\n",
     run};

@@ -131,12 +131,13 @@ void WorldListFromJson(const json& in, CMudDoc& doc) {
         world->m_aliasSet = StringField(w, "aliasSet", "Default");
         world->m_speedWalkSet = StringField(w, "speedWalkSet", "Default");
         if (Given(w, "settings")) {
-            try {
-                world->m_settings = WorldSettingsFromJson(w["settings"]);
-            } catch (const WorldSettingsError& e) {
+            // Given on the command line, a wrong value is refused outright
+            // rather than kept aside as a damaged file's would be.
+            std::vector<std::string> problems;
+            world->m_settings = WorldSettingsFromJson(w["settings"], &problems);
+            if (!problems.empty())
                 throw JsonError(std::string("settings of world \"") + w.value("name", "") +
-                                "\": " + e.what());
-            }
+                                "\": " + problems.front());
         }
         doc.AddWorld(world);
     }

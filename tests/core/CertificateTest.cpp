@@ -110,30 +110,105 @@ TEST(Certificate, TheQuestionShowsWhatAPlayerNeeds) {
     EXPECT_EQ(q.onceButton, "Connect This Time");
     EXPECT_EQ(q.alwaysButton, "Always Trust for Caf\xC3\xA9");
 
-    // A changed certificate says so, and shows both fingerprints.
+    EXPECT_FALSE(q.changed);
+
+    // A changed certificate does not look like the first question: a title
+    // of its own, and both fingerprints first, the new one on top.
     const CertificateQuestion changed =
         AskAboutCertificate(Facts({}), V::AskChanged, "Dune", "dune.example", 6790, "11:22");
+    EXPECT_TRUE(changed.changed);
+    EXPECT_EQ(changed.title, "The server's certificate has changed");
     EXPECT_NE(changed.heading.find("is not the one you chose to trust"), std::string::npos);
-    EXPECT_EQ(changed.details.back(),
+    ASSERT_EQ(changed.details.size(), 6u);
+    EXPECT_EQ(changed.details[0],
+              (std::pair<std::string, std::string>{"SHA-256 fingerprint", "AB:CD:EF"}));
+    EXPECT_EQ(changed.details[1],
               (std::pair<std::string, std::string>{"Trusted fingerprint", "11:22"}));
-    EXPECT_EQ(changed.details[4].second, "AB:CD:EF");
+    EXPECT_EQ(changed.details[2].first, "Subject");
+    EXPECT_FALSE(changed.confirmTrust.empty());
     ASSERT_EQ(changed.problems.size(), 1u);
     EXPECT_NE(changed.problems[0].find("not the one you trusted"), std::string::npos);
 }
 
 TEST(Certificate, StatusLinesAndErrorTexts) {
+    // The line names who vouches for the certificate, and a trusted one
+    // that has since expired.
     EXPECT_EQ(SecureLine::Established("TLS 1.3", "TLS_AES_128_GCM_SHA256", false),
-              "%%% Secure connection: TLS 1.3, TLS_AES_128_GCM_SHA256.\n");
+              "%%% Secure connection: TLS 1.3, TLS_AES_128_GCM_SHA256; the certificate is "
+              "vouched for by an authority this system trusts.\n");
     EXPECT_EQ(SecureLine::Established("TLS 1.2", "ECDHE-RSA-AES128-GCM-SHA256", true),
               "%%% Secure connection: TLS 1.2, ECDHE-RSA-AES128-GCM-SHA256; the server's "
               "certificate is one you chose to trust.\n");
+    EXPECT_EQ(SecureLine::Established("TLS 1.3", "C", true, "2020-01-02 00:00 UTC"),
+              "%%% Secure connection: TLS 1.3, C; the server's certificate is one you chose to "
+              "trust, and it expired on 2020-01-02 00:00 UTC.\n");
     EXPECT_EQ(SecureLine::OffersTls(6790),
               "%%% This server also offers a secure connection on port 6790: tick \"Secure "
               "connection\" in the world's settings and set the port to use it.\n");
-    EXPECT_STREQ(ErrorText(SocketError::TlsTimedOut),
-                 "The secure (TLS) handshake did not finish within 15 seconds");
     EXPECT_STRNE(ErrorText(SocketError::TlsHandshakeFailed), "Unknown");
     EXPECT_STRNE(ErrorText(SocketError::TlsUnavailable), "Unknown");
+}
+
+TEST(Certificate, FailedAttemptsKeepTheirReason) {
+    struct Case {
+        int code;
+        std::string reason;
+        int timeoutMs;
+        std::string line;
+        bool retry;
+    };
+    const Case cases[] = {
+        {SocketError::TlsTimedOut, "", 15000,
+         "%%% Error Connecting: The secure (TLS) handshake did not finish within 15 seconds\n",
+         true},
+        {SocketError::TlsTimedOut, "", 300,
+         "%%% Error Connecting: The secure (TLS) handshake did not finish within 1 second\n",
+         true},
+        {SocketError::TlsTimedOut, "", 30000,
+         "%%% Error Connecting: The secure (TLS) handshake did not finish within 30 seconds\n",
+         true},
+        {SocketError::TlsHandshakeFailed, "unsupported protocol", 15000,
+         "%%% Error Connecting: The secure (TLS) handshake failed: unsupported protocol\n", true},
+        {SocketError::TlsHandshakeFailed, "", 15000,
+         std::string("%%% Error Connecting: ") + ErrorText(SocketError::TlsHandshakeFailed) + "\n",
+         true},
+        {SocketError::TlsNotOffered, "wrong version number", 15000,
+         "%%% Error Connecting: The server answered in plain text, not TLS: check the port, and "
+         "whether the world should use a secure connection (TLS)\n",
+         false},
+        {SocketError::TlsUnavailable, "", 15000,
+         "%%% Error Connecting: This system cannot make secure (TLS) connections\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(SecureLine::ConnectFailed(c.code, c.reason, c.timeoutMs), c.line);
+        EXPECT_EQ(SecureLine::WorthRetrying(c.code), c.retry);
+    }
+    const struct {
+        const char* library;
+        const char* reason;
+        bool noTls;
+    } reasons[] = {
+        {"Error during SSL handshake: error:0A00010B:SSL routines::wrong version number",
+         "wrong version number", true},
+        {"error:1408F10B:SSL routines:ssl3_get_record:wrong version number",
+         "wrong version number", true},
+        {"Error during SSL handshake: error:0A0000C6:SSL routines::packet length too long",
+         "packet length too long", true},
+        {"Error during SSL handshake: error:0A000102:SSL routines::unsupported protocol",
+         "unsupported protocol", false},
+        {"Error during SSL handshake: error:0A000410:SSL routines::sslv3 alert handshake failure",
+         "sslv3 alert handshake failure", false},
+        {"The remote host closed the connection", "The remote host closed the connection", false},
+        {"Error during SSL handshake: error:0A00010B:SSL routines::wrong version number, "
+         "error:0A000139:SSL routines::record layer failure",
+         "wrong version number, record layer failure", true},
+    };
+    for (const auto& r : reasons) {
+        SCOPED_TRACE(r.library);
+        EXPECT_EQ(HandshakeReason(r.library), r.reason);
+        EXPECT_EQ(ServerSpeaksNoTls(HandshakeReason(r.library)), r.noTls);
+    }
 }
 
 } // namespace

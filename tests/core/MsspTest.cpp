@@ -46,6 +46,10 @@ TEST(MsspParse, Table) {
          Var("PORT") + Val("23") + Var("PORT") + Val("24"),
          {{"PORT", {"23", "24"}}},
          ""},
+        {"names merge without regard to case, as they are looked up",
+         Var("TLS") + Val("0") + Var("tls") + Val("4001"),
+         {{"TLS", {"0", "4001"}}},
+         ""},
         {"bytes before the first variable",
          "junk" + Val("x") + Var("NAME") + Val("Dune"),
          {{"NAME", {"Dune"}}},
@@ -219,7 +223,8 @@ TEST(ServerInfo, LinesForThePlayer) {
                   "Certificate fingerprint (SHA-256): AB:CD",
                   // Control characters do not reach the dialog; 8-bit text
                   // shows as Windows-1252.
-                  "NAME: Caf\xC3\xA9 [31m", "PORT: 23, 4000"}));
+                  "What the server says about itself", "    NAME: Caf\xC3\xA9 [31m",
+                  "    PORT: 23, 4000"}));
     EXPECT_EQ(ServerInfoLines(LinkSummary{}, none)[0], "Connection: not connected");
 }
 

@@ -119,6 +119,27 @@ TEST_F(SecureCommandLine, AddressesFindOrAddWorlds) {
     EXPECT_EQ(doc.GetWorldCount(), 5);
 }
 
+TEST_F(SecureCommandLine, AnAddedWorldTakesAFreeName) {
+    // A secure world added first, then a plain one on the same host: they
+    // must not share a name, or anything that finds a world by its name
+    // could take the plain one for the secure one.
+    CommandLineOutcome secure = ResolveCommandLine(doc, "telnets://h:4443");
+    CommandLineOutcome plain = ResolveCommandLine(doc, "h 4000");
+    ASSERT_NE(secure.world, nullptr);
+    ASSERT_NE(plain.world, nullptr);
+    EXPECT_EQ(secure.world->m_name, "h");
+    EXPECT_EQ(plain.world->m_name, "h (2)");
+    // Names compare without regard to case; a taken "(2)" moves on.
+    addWorld("LOCALHOST", "x", 1, false);
+    addWorld("localhost (2)", "y", 2, false);
+    CommandLineOutcome third = ResolveCommandLine(doc, "localhost 4000");
+    ASSERT_NE(third.world, nullptr);
+    EXPECT_EQ(third.world->m_name, "localhost (3)");
+    // Both are still found by their own address.
+    EXPECT_EQ(ResolveCommandLine(doc, "h 4000").world, plain.world);
+    EXPECT_EQ(ResolveCommandLine(doc, "telnets://h:4443").world, secure.world);
+}
+
 TEST_F(SecureCommandLine, AWorldNamedLikeAnAddressIsFoundByName) {
     CWorld* w = addWorld("telnet://home", "home.example", 23, false);
     EXPECT_EQ(ResolveCommandLine(doc, "telnet://home").world, w);

@@ -58,14 +58,15 @@ protected:
 TEST_F(WorldSettingsFileTest, SettingsGoBesideTheWorldListAndComeBack) {
     auto doc = docWith({"Dune", "Plain", "Icesus"});
     doc->m_worlds[0]->m_settings.tls = true;
-    doc->m_worlds[0]->m_settings.trustedCertificate = "AB:CD:EF";
+    doc->m_worlds[0]->m_settings.Trust("AB:CD:EF", "Dune.example", 4000);
     doc->m_worlds[2]->m_settings.tls = true;
     ASSERT_TRUE(doc->OnSaveDocument(list));
 
     // Only the worlds with settings have entries; every known key is written.
     const json file = readJson(side);
     EXPECT_EQ(file, json::parse(R"({"worlds": [
-        {"name": "Dune", "tls": true, "trustedCertificate": "AB:CD:EF"},
+        {"name": "Dune", "tls": true, "trustedCertificate": "AB:CD:EF",
+         "trustedHost": "Dune.example", "trustedPort": 4000},
         {"name": "Icesus", "tls": true, "trustedCertificate": ""}]})"));
 
     auto again = load();
@@ -168,28 +169,28 @@ TEST_F(WorldSettingsFileTest, WorldsAreMatchedByTheNameTheyShowAndInOrder) {
     EXPECT_EQ(again->GetWorld(2)->m_settings.trustedCertificate, "22");
 }
 
-TEST_F(WorldSettingsFileTest, ADamagedFileIsToldKeptAsItIsAndSetAsideOnSave) {
+TEST_F(WorldSettingsFileTest, AFileThatCannotBeReadAtAllFailsClosed) {
     const struct {
-        const char* text;
+        const char* what;
+        std::string text;
         const char* reason;
     } cases[] = {
-        {R"({"worlds": [{"name": "Dune", "tls": tru)", "not valid JSON (parse error at line 1"},
-        {"[1, 2]", "it must hold a JSON object"},
-        {R"({"worlds": {"Dune": {}}})", "\"worlds\" must be a list"},
-        {R"({"worlds": ["Dune"]})", "each entry of \"worlds\" must be a JSON object"},
-        {R"({"worlds": [{"tls": true}]})", "needs a \"name\" text"},
-        {R"({"worlds": [{"name": "Dune", "tls": "yes"}]})",
-         "the entry of world \"Dune\": \"tls\" must be true or false"},
-        {R"({"worlds": [{"name": "Dune", "trustedCertificate": 12}]})",
-         "\"trustedCertificate\" must be a text"},
-        {"\xFF\xFE{}", "not valid JSON"},
-        {R"({"worlds": [], "size": 1E99999})", "not valid JSON (number overflow"},
+        {"invalid JSON", R"({"worlds": [{"name": "Dune", "tls": tru)",
+         "not valid JSON (parse error at line 1"},
+        {"not an object", "[1, 2]", "it must hold a JSON object"},
+        {"worlds not a list", R"({"worlds": {"Dune": {}}})", "\"worlds\" must be a list"},
+        {"not text", "\xFF\xFE{}", "not valid JSON"},
+        {"number overflow", R"({"worlds": [], "size": 1E99999})", "not valid JSON (number overflow"},
+        {"deep nesting", "{\"worlds\": [], \"x\": " + std::string(200000, '[') +
+                             std::string(200000, ']') + "}",
+         "nested more than 64 levels deep"},
+        {"deep nesting, unclosed", std::string(200000, '['), "nested more than 64 levels deep"},
     };
     int round = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.what);
         ui.messages.clear();
-        auto doc = docWith({"Dune"});
+        auto doc = docWith({"Dune", "Plain"});
         doc->m_worlds[0]->m_settings.tls = true;
         ASSERT_TRUE(doc->OnSaveDocument(list));
         WriteBytes(side, c.text);
@@ -198,22 +199,149 @@ TEST_F(WorldSettingsFileTest, ADamagedFileIsToldKeptAsItIsAndSetAsideOnSave) {
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_NE(ui.messages[0].find(side), std::string::npos);
         EXPECT_NE(ui.messages[0].find(c.reason), std::string::npos) << ui.messages[0];
-        // The world list itself loads; its worlds get their defaults.
-        ASSERT_EQ(loaded->GetWorldCount(), 1);
-        EXPECT_TRUE(loaded->GetWorld(0)->m_settings.IsDefault());
+        // The world list itself loads. Whether a world wanted TLS cannot be
+        // told, so none of them is taken to be a plain one.
+        ASSERT_EQ(loaded->GetWorldCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_FALSE(loaded->GetWorld(i)->m_settings.tls);
+            EXPECT_TRUE(loaded->GetWorld(i)->m_settings.tlsUnknown);
+        }
         EXPECT_EQ(ReadBytes(side), c.text);
 
         // The next save keeps the damaged file under a name of its own and
-        // writes a new one; an earlier kept file is not overwritten.
-        loaded->GetWorld(0)->m_settings.tls = true;
+        // writes a new one, which still says that TLS is not known; an
+        // earlier kept file is not overwritten.
         ASSERT_TRUE(loaded->OnSaveDocument(list));
         const std::string aside =
             side + ".damaged" + (round == 0 ? "" : "-" + std::to_string(round + 1));
         EXPECT_EQ(ReadBytes(aside), c.text);
-        EXPECT_TRUE(readJson(side)["worlds"][0]["tls"].get<bool>());
         ASSERT_EQ(ui.notices.size(), static_cast<std::size_t>(round + 1));
         EXPECT_NE(ui.notices.back().find(aside), std::string::npos);
+        ui.messages.clear();
+        auto again = load();
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_TRUE(again->GetWorld(0)->m_settings.tlsUnknown);
+        EXPECT_TRUE(again->GetWorld(1)->m_settings.tlsUnknown);
         ++round;
+    }
+}
+
+// A bad value costs that key of that entry and no more; it stays in the file
+// until the setting is given a value of its own.
+TEST_F(WorldSettingsFileTest, DamageInOneEntryCostsOnlyThatKey) {
+    const std::string dune = R"({"name": "Dune", "tls": true, "trustedCertificate": "AA:BB",
+                                  "trustedHost": "Dune.example", "trustedPort": 4000})";
+    const std::string plain = R"({"name": "Plain", "gameData": false})";
+    const struct {
+        const char* what;
+        std::string file;
+        const char* problem;
+        // What the two worlds keep: Dune's TLS, whether that is known, its
+        // trust; Plain's game data switch.
+        bool duneTls, duneUnknown;
+        const char* duneTrust;
+        bool plainGameData;
+    } cases[] = {
+        {"a bad TLS value", R"({"worlds": [{"name": "Dune", "tls": "yes",
+            "trustedCertificate": "AA:BB"}, )" + plain + "]}",
+         "the entry of world \"Dune\": \"tls\" must be true or false", false, true, "AA:BB",
+         false},
+        {"a bad TLS value and a readable tlsUnknown", R"({"worlds": [{"name": "Dune",
+            "tlsUnknown": false, "tls": 1}, )" + plain + "]}",
+         "\"tls\" must be true or false", false, true, "", false},
+        {"a bad trust value", R"({"worlds": [{"name": "Dune", "tls": true,
+            "trustedCertificate": 12}, )" + plain + "]}",
+         "\"trustedCertificate\" must be a text", true, false, "", false},
+        {"a bad value in another entry", R"({"worlds": [)" + dune +
+                                             R"(, {"name": "Plain", "gameData": "off"}]})",
+         "the entry of world \"Plain\": \"gameData\" must be true or false", true, false,
+         "AA:BB", true},
+        {"a port too large", R"({"worlds": [{"name": "Dune", "tls": true,
+            "trustedCertificate": "AA:BB", "trustedHost": "dune.example",
+            "trustedPort": 18446744073709551615}, )" + plain + "]}",
+         "\"trustedPort\" is too large", true, false, "", false},
+        {"an entry that is not an object", R"({"worlds": ["Plain", )" + dune + "]}",
+         "an entry that is not a JSON object", true, false, "AA:BB", true},
+        {"an entry without a name", R"({"worlds": [{"tls": false}, )" + dune + ", " + plain +
+                                        "]}",
+         "an entry without a \"name\" text", true, false, "AA:BB", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.messages.clear();
+        ui.notices.clear();
+        auto doc = docWith({"Dune", "Plain"});
+        ASSERT_TRUE(doc->OnSaveDocument(list));
+        WriteBytes(side, c.file);
+
+        auto loaded = load();
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_NE(ui.messages[0].find(c.problem), std::string::npos) << ui.messages[0];
+        const WorldSettings& d = loaded->GetWorld(0)->m_settings;
+        EXPECT_EQ(d.tls, c.duneTls);
+        EXPECT_EQ(d.tlsUnknown, c.duneUnknown);
+        EXPECT_EQ(d.TrustFor("dune.example", 4000), c.duneTrust);
+        EXPECT_EQ(loaded->GetWorld(1)->m_settings.gameData, c.plainGameData);
+
+        // Saving moves nothing aside and loses nothing: what could not be
+        // read is written back as it was, and reads back the same.
+        loaded->SetModifiedFlag();
+        ASSERT_TRUE(loaded->OnSaveDocument(list));
+        EXPECT_TRUE(ui.notices.empty());
+        EXPECT_FALSE(fs::exists(side + ".damaged"));
+        ui.messages.clear();
+        auto again = load();
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_NE(ui.messages[0].find(c.problem), std::string::npos) << ui.messages[0];
+        EXPECT_EQ(again->GetWorld(0)->m_settings, d);
+        EXPECT_EQ(again->GetWorld(1)->m_settings, loaded->GetWorld(1)->m_settings);
+        EXPECT_EQ(readJson(side)["worlds"].size(), json::parse(c.file)["worlds"].size());
+    }
+
+    // Deciding replaces the damaged value: ticking TLS, or choosing plain.
+    for (bool on : {true, false}) {
+        WriteBytes(side, R"({"worlds": [{"name": "Dune", "tls": "yes"}]})");
+        auto loaded = load();
+        loaded->GetWorld(0)->m_settings.DecideTls(on);
+        ASSERT_TRUE(loaded->OnSaveDocument(list));
+        ui.messages.clear();
+        auto again = load();
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_EQ(again->GetWorld(0)->m_settings.tls, on);
+        EXPECT_FALSE(again->GetWorld(0)->m_settings.tlsUnknown);
+    }
+}
+
+TEST_F(WorldSettingsFileTest, TrustHoldsForItsHostAndPortOnly) {
+    auto doc = docWith({"Dune"});
+    CWorld& w = *doc->m_worlds[0];
+    w.m_settings.tls = true;
+    w.m_settings.Trust("AA:BB", w.m_host, w.m_port);
+    ASSERT_TRUE(doc->OnSaveDocument(list));
+    auto loaded = load();
+    const WorldSettings& s = loaded->GetWorld(0)->m_settings;
+    EXPECT_EQ(s.TrustFor("DUNE.example", 4000), "AA:BB");
+    EXPECT_EQ(s.TrustFor("dune.example", 4001), "");
+    EXPECT_EQ(s.TrustFor("evil.example", 4000), "");
+
+    // Trust written before it was bound holds for the world's address.
+    WriteBytes(side, R"({"worlds": [{"name": "Dune", "trustedCertificate": "CC:DD"}]})");
+    auto old = load();
+    EXPECT_EQ(old->GetWorld(0)->m_settings.TrustFor("Dune.example", 4000), "CC:DD");
+    ASSERT_TRUE(old->OnSaveDocument(list));
+    EXPECT_EQ(readJson(side)["worlds"][0]["trustedHost"], "Dune.example");
+
+    // The world list dialog moving the world elsewhere forgets it.
+    for (const char* field : {"host", "port"}) {
+        auto doc2 = load();
+        FakeNamePrompts prompts;
+        WorldListEditor editor(*doc2, ui, prompts);
+        editor.Open(0);
+        const bool host = std::string(field) == "host";
+        ASSERT_TRUE(editor.TakeFields(host ? "other.example" : "Dune.example",
+                                      host ? "4000" : "4001", "", ""));
+        editor.StoreFields();
+        EXPECT_TRUE(doc2->GetWorld(0)->m_settings.trustedCertificate.empty()) << field;
     }
 }
 
@@ -262,8 +390,10 @@ TEST_F(WorldSettingsFileTest, RenameCopyAndDeleteInTheWorldListCarryTheSettings)
     ASSERT_TRUE(loaded->OnSaveDocument(list));
 
     EXPECT_EQ(readJson(side), json::parse(R"({"worlds": [
-        {"name": "Arrakis", "tls": true, "trustedCertificate": "AA:BB", "gmcp": false},
-        {"name": "Arrakis Copy", "tls": true, "trustedCertificate": "AA:BB", "gmcp": false}]})"));
+        {"name": "Arrakis", "tls": true, "trustedCertificate": "AA:BB",
+         "trustedHost": "Dune.example", "trustedPort": 4000, "gmcp": false},
+        {"name": "Arrakis Copy", "tls": true, "trustedCertificate": "AA:BB",
+         "trustedHost": "Dune.example", "trustedPort": 4000, "gmcp": false}]})"));
 }
 
 TEST_F(WorldSettingsFileTest, TheSecureBoxIsStoredWithTheOtherFields) {
@@ -318,7 +448,10 @@ TEST(WorldSettingsKeys, GameDataSwitchesAppearOnlyWhenOff) {
         EXPECT_EQ(WorldSettingsToJson(s), json::parse(c.json)) << c.json;
         EXPECT_EQ(WorldSettingsFromJson(json::parse(c.json)), s) << c.json;
     }
-    EXPECT_THROW(WorldSettingsFromJson(json::parse(R"({"gameData":"no"})")), WorldSettingsError);
+    std::vector<std::string> problems;
+    const WorldSettings bad = WorldSettingsFromJson(json::parse(R"({"gameData":"no"})"), &problems);
+    EXPECT_TRUE(bad.gameData);
+    EXPECT_EQ(problems, std::vector<std::string>{"\"gameData\" must be true or false"});
 }
 
 } // namespace

@@ -9,7 +9,7 @@
       certificates for localhost and 127.0.0.1). Each as NAME.pem and
       NAME.key, the authority as ca.pem.
 
-  tls_server.py serve CERT KEY LOGDIR [--mccp2-password]
+  tls_server.py serve CERT KEY LOGDIR [--mccp2-password] [--port=N]
       Listens on a free port of 127.0.0.1 and prints it. Every connection is
       answered with TLS; after the handshake it is greeted with a line and
       each line it sends comes back as "got: LINE". What a connection sent
@@ -144,12 +144,15 @@ class Connection:
                 pass
 
 
-def serve(cert, key, logdir, mccp2_password):
+def serve(cert, key, logdir, mccp2_password, port=0):
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.minimum_version = ssl.TLSVersion.TLSv1_2
     context.load_cert_chain(cert, key)
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.bind(("127.0.0.1", 0))
+    # A test may bring the server back on its old port with another
+    # certificate, while the old links still linger.
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", port))
     listener.listen(8)
     print(listener.getsockname()[1], flush=True)
     number = 0
@@ -165,7 +168,11 @@ def main():
         make_certs(sys.argv[2])
         print("made", flush=True)
     elif len(sys.argv) >= 5 and sys.argv[1] == "serve":
-        serve(sys.argv[2], sys.argv[3], sys.argv[4], "--mccp2-password" in sys.argv[5:])
+        port = 0
+        for arg in sys.argv[5:]:
+            if arg.startswith("--port="):
+                port = int(arg[len("--port="):])
+        serve(sys.argv[2], sys.argv[3], sys.argv[4], "--mccp2-password" in sys.argv[5:], port)
     else:
         sys.exit(__doc__)
 

@@ -18,7 +18,10 @@ python3 - "$dir/out.json" "$dir/w.mud.json" <<'PY'
 import json, sys
 d = json.load(open(sys.argv[1]))
 dune, plain = d["worlds"]
-assert dune["settings"] == {"tls": True, "trustedCertificate": "AB:CD", "gmcp": False}, dune
+# A trust written without its address holds for the world's own.
+assert dune["settings"] == {"tls": True, "trustedCertificate": "AB:CD",
+                            "trustedHost": "dune.example", "trustedPort": 6790,
+                            "gmcp": False}, dune
 assert "settings" not in plain, plain
 side = json.load(open(sys.argv[2], encoding="utf-8"))
 assert side == {"worlds": [{"name": "Dune", "tls": True, "trustedCertificate": "AB:CD",
@@ -47,8 +50,8 @@ printf '{"worlds": [' > "$dir/w.mud.json"
 check "a damaged settings file still dumps" $?
 grep -q "The world settings file $dir/w.mud.json cannot be read: it is not valid JSON" "$dir/err"
 check "the damaged settings file is named" $?
-python3 -c "import json,sys; d=json.load(open(sys.argv[1])); assert all('settings' not in w for w in d['worlds'])" "$dir/out.json"
-check "its worlds show their defaults" $?
+python3 -c "import json,sys; d=json.load(open(sys.argv[1])); assert all(w['settings']['tlsUnknown'] and not w['settings']['tls'] for w in d['worlds'])" "$dir/out.json"
+check "its worlds show their defaults, TLS as not known" $?
 [ "$(cat "$dir/w.mud.json")" = '{"worlds": [' ]
 check "the damaged file is left as it was" $?
 

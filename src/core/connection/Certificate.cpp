@@ -1,5 +1,6 @@
 #include "connection/Certificate.h"
 
+#include "connection/UntrustedText.h"
 #include "editors/FieldText.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ std::string JoinNames(const std::vector<std::string>& names) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i > 0)
             out += i + 1 == names.size() ? " and " : ", ";
-        out += names[i];
+        out += UntrustedText(names[i]);
     }
     return out;
 }
@@ -74,7 +75,8 @@ std::string CertificateProblemText(CertificateProblem problem, const Certificate
                                    : "It is made out for " + JoinNames(facts.names) + ", not for " +
                                          std::string(host) + ".";
     case CertificateProblem::UnknownIssuer:
-        return "It was issued by an authority this system does not know (" + facts.issuer + ").";
+        return "It was issued by an authority this system does not know (" +
+               UntrustedText(facts.issuer) + ").";
     case CertificateProblem::Revoked:
         return "Its issuer has revoked it.";
     case CertificateProblem::Other:
@@ -90,7 +92,9 @@ CertificateQuestion AskAboutCertificate(const CertificateFacts& facts, Certifica
     const std::string world = ShownText(worldName);
     const std::string where = std::string(host) + " port " + std::to_string(port);
     q.title = "Secure Connection to " + world;
-    if (verdict == CertificateVerdict::AskChanged) {
+    q.changed = verdict == CertificateVerdict::AskChanged;
+    if (q.changed) {
+        q.title = "The server's certificate has changed";
         q.heading = "The certificate of " + world + " (" + where +
                     ") is not the one you chose to trust. Nothing has been sent to the server.";
         q.advice = "A game may change its certificate when it renews it, but a different "
@@ -108,17 +112,21 @@ CertificateQuestion AskAboutCertificate(const CertificateFacts& facts, Certifica
         q.problems.push_back(CertificateProblemText(p, facts, host));
     }
     for (const std::string& other : facts.otherProblems)
-        q.problems.push_back(other);
+        q.problems.push_back(UntrustedText(other));
     if (q.problems.empty() && verdict == CertificateVerdict::AskChanged)
         q.problems.push_back("An authority this system trusts vouches for the new certificate; "
                              "it is not the one you trusted, though.");
-    q.details = {{"Subject", facts.subject},
-                 {"Issuer", facts.issuer},
-                 {"Valid from", facts.validFrom},
-                 {"Valid until", facts.validUntil},
+    q.details = {{"Subject", UntrustedText(facts.subject)},
+                 {"Issuer", UntrustedText(facts.issuer)},
+                 {"Valid from", UntrustedText(facts.validFrom)},
+                 {"Valid until", UntrustedText(facts.validUntil)},
                  {"SHA-256 fingerprint", facts.sha256}};
-    if (verdict == CertificateVerdict::AskChanged)
-        q.details.push_back({"Trusted fingerprint", std::string(trusted)});
+    if (q.changed) {
+        // What tells the two apart comes first, side by side.
+        q.details.insert(q.details.begin(), {"Trusted fingerprint", std::string(trusted)});
+        std::rotate(q.details.begin(), q.details.end() - 1, q.details.end());
+        q.confirmTrust = "I have checked the new fingerprint with the game and want to trust it";
+    }
     q.cancelButton = "Cancel";
     q.onceButton = "Connect This Time";
     q.alwaysButton = "Always Trust for " + world;

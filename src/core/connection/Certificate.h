@@ -67,6 +67,11 @@ struct CertificateQuestion {
     std::string cancelButton; // "Cancel", the default
     std::string onceButton;   // "Connect This Time"
     std::string alwaysButton; // "Always Trust for <world>"
+    // The certificate is not the one the player trusts. The question must
+    // not look like the first one: its own title, both fingerprints first,
+    // and "Always Trust" only after the player has ticked `confirmTrust`.
+    bool changed = false;
+    std::string confirmTrust;
 };
 CertificateQuestion AskAboutCertificate(const CertificateFacts& facts, CertificateVerdict verdict,
                                         std::string_view worldName, std::string_view host,

@@ -1,7 +1,5 @@
 #include "connection/Mssp.h"
 
-#include "editors/FieldText.h"
-
 #include <algorithm>
 #include <cctype>
 
@@ -63,8 +61,10 @@ MsspParse ParseMssp(std::string_view payload) {
             nameless = true;
             return;
         }
+        // Looked up without regard to case, so merged that way too: "TLS"
+        // and "tls" are one variable, not a shown one and a hidden one.
         for (MsspVariable& v : out.variables) {
-            if (v.name == name) {
+            if (EqualsNoCase(v.name, name)) {
                 current = &v;
                 return;
             }
@@ -159,12 +159,4 @@ std::optional<std::uint16_t> MsspReader::TlsPort(std::uint16_t plainPort) const 
         }
     }
     return std::nullopt;
-}
-
-std::string ShownMsspText(std::string_view text) {
-    std::string shown = ShownText(text);
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = ' ';
-    return shown;
 }

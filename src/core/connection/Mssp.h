@@ -36,7 +36,7 @@ struct MsspParse {
 // Reads one subnegotiation. Whatever can be read is kept: bytes before the
 // first VAR, a VAR without a name, NUL bytes (which the protocol forbids)
 // and variables or values past the limits are dropped and named in
-// `problem`. A name that comes again adds its values to the first.
+// `problem`. A name that comes again, in any case, adds its values to the first.
 MsspParse ParseMssp(std::string_view payload);
 
 // The variables of the latest MSSP subnegotiation of one connection.
@@ -59,7 +59,3 @@ private:
     std::vector<MsspVariable> m_variables;
     bool m_received = false;
 };
-
-// A name or value as a dialog may show it: control characters become
-// spaces, and text that is not UTF-8 is read as Windows-1252.
-std::string ShownMsspText(std::string_view text);

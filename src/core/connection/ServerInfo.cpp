@@ -1,5 +1,7 @@
 #include "connection/ServerInfo.h"
 
+#include "connection/UntrustedText.h"
+
 std::vector<std::string> ServerInfoLines(const LinkSummary& link, const MsspReader& mssp) {
     std::vector<std::string> lines;
     if (!link.connected) {
@@ -8,8 +10,9 @@ std::vector<std::string> ServerInfoLines(const LinkSummary& link, const MsspRead
         lines.push_back("Connection: plain, not encrypted");
     } else {
         lines.push_back("Connection: secure, " + link.protocol + ", " + link.cipher);
-        lines.push_back("Certificate: " + link.subject + ", issued by " + link.issuer +
-                        ", valid until " + link.validUntil +
+        lines.push_back("Certificate: " + UntrustedText(link.subject) + ", issued by " +
+                        UntrustedText(link.issuer) + ", valid until " +
+                        UntrustedText(link.validUntil) +
                         (link.trustedByPlayer ? ", trusted by you" : ""));
         lines.push_back("Certificate fingerprint (SHA-256): " + link.fingerprint);
     }
@@ -17,10 +20,13 @@ std::vector<std::string> ServerInfoLines(const LinkSummary& link, const MsspRead
         lines.push_back("The server has not said anything about itself (MSSP).");
         return lines;
     }
+    // The server's own words stand under a heading of their own and set in,
+    // so a variable named "Connection" cannot pass for the client's line.
+    lines.push_back(kServerSaysHeading);
     for (const MsspVariable& v : mssp.Variables()) {
-        std::string line = ShownMsspText(v.name) + ":";
+        std::string line = kServerSaysIndent + UntrustedText(v.name) + ":";
         for (std::size_t i = 0; i < v.values.size(); ++i)
-            line += (i == 0 ? " " : ", ") + ShownMsspText(v.values[i]);
+            line += (i == 0 ? " " : ", ") + UntrustedText(v.values[i]);
         lines.push_back(std::move(line));
     }
     return lines;

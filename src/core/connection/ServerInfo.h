@@ -15,4 +15,9 @@ struct LinkSummary {
     std::string subject, issuer, validUntil, fingerprint;
 };
 
+// The heading over what the server says about itself, and the indent of
+// each of its lines.
+inline constexpr const char* kServerSaysHeading = "What the server says about itself";
+inline constexpr const char* kServerSaysIndent = "    ";
+
 std::vector<std::string> ServerInfoLines(const LinkSummary& link, const MsspReader& mssp);

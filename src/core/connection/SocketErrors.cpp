@@ -65,6 +65,8 @@ constexpr Entry kTexts[] = {
             "this port"},
     {20002, "The secure (TLS) handshake did not finish within 15 seconds"},
     {20003, "This system cannot make secure (TLS) connections"},
+    {20004, "The server answered in plain text, not TLS: check the port, and whether the "
+            "world should use a secure connection (TLS)"},
 };
 
 } // namespace

@@ -22,10 +22,14 @@ constexpr int TryAgain = 11002;
 constexpr int NoRecovery = 11003;
 constexpr int LookupFailure = 11004;
 // Failures of a secure (TLS) link, which the old sockets layer never had;
-// a retry treats them like a refused connection.
+// a retry treats them like a refused connection, except where
+// SecureLine::WorthRetrying says otherwise.
 constexpr int TlsHandshakeFailed = 20001;
 constexpr int TlsTimedOut = 20002;
 constexpr int TlsUnavailable = 20003;
+// The server answered the handshake with something that is not TLS: it
+// speaks plain text on this port. Retrying cannot help.
+constexpr int TlsNotOffered = 20004;
 // A failure with no counterpart among the codes; its text is "Unknown".
 constexpr int Other = -1;
 } // namespace SocketError

@@ -80,7 +80,13 @@ void WorldListEditor::StoreFields() {
         world->m_port = m_fields.port;
         world->m_connectText = m_fields.connectText;
         world->m_description = m_fields.description;
-        world->m_settings.tls = m_fields.secure;
+        // A ticked or cleared box is the player's decision, which also
+        // settles a setting the settings file could not tell.
+        if (m_fields.secure != world->m_settings.tls)
+            world->m_settings.DecideTls(m_fields.secure);
+        // A certificate vouches for the server it came from, not for
+        // whatever the world points at now.
+        world->m_settings.ForgetTrustUnlessFor(world->m_host, world->m_port);
         world->m_settings.gameData = m_fields.gameData;
         world->m_settings.serverSounds = m_fields.serverSounds;
     }

@@ -146,6 +146,16 @@ std::optional<std::string> CMudDoc::SaveTo(const std::string& path) {
 
 bool CMudDoc::DoSave() { return OnSaveDocument(m_path); }
 
+bool CMudDoc::SaveSettingsNow() {
+    if (m_path.empty() || m_refusedNewer)
+        return false;
+    if (auto problem = saveWorldSettings(m_path)) {
+        message(*problem);
+        return false;
+    }
+    return true;
+}
+
 void CMudDoc::fillMacrosFromProfile(CMacroArray& set) const {
     std::string texts[10];
     for (int i = 0; i < 10; ++i)

@@ -58,6 +58,11 @@ public:
     // Saves to the document's own path (used when a world window closes and at
     // exit).
     bool DoSave();
+    // Writes the worlds' settings file beside the document's path now, and
+    // only that: a trust given or taken back is not left to the next save
+    // of the whole list, which a crash would skip. Failures are shown;
+    // false then, or when there is no path or saving is refused.
+    bool SaveSettingsNow();
 
     void Serialize(CArchive& ar);
     int RepairContents();

@@ -1,6 +1,7 @@
 #include "persistence/WorldSettingsFile.h"
 
 #include "editors/FieldText.h"
+#include "gamedata/Gmcp.h"
 #include "model/World.h"
 #include "persistence/File.h"
 #include "persistence/FileError.h"
@@ -28,10 +29,19 @@ struct Key {
 
 const Key kKeys[] = {
     {"tls", &WorldSettings::tls},
+    {"tlsUnknown", &WorldSettings::tlsUnknown, true},
     {"trustedCertificate", &WorldSettings::trustedCertificate},
+    {"trustedHost", &WorldSettings::trustedHost, true},
+    {"trustedPort", &WorldSettings::trustedPort, true},
     {"gameData", &WorldSettings::gameData, true},
     {"serverSounds", &WorldSettings::serverSounds, true},
 };
+
+// Keys whose value, unreadable, leaves it unknown whether the world is to be
+// connected with TLS.
+bool DecidesTls(std::string_view name) {
+    return name == "tls" || name == "tlsUnknown";
+}
 
 bool IsKnownKey(std::string_view name) {
     if (name == "name")
@@ -51,12 +61,15 @@ std::string OtherKeysOf(const json& object, bool (*known)(std::string_view)) {
     return other.empty() ? std::string() : other.dump();
 }
 
+json ObjectOf(const std::string& text) {
+    if (text.empty())
+        return json::object();
+    json object = json::parse(text, nullptr, false);
+    return object.is_object() ? object : json::object();
+}
+
 void AddOtherKeys(json& object, const std::string& otherKeys) {
-    if (otherKeys.empty())
-        return;
-    const json other = json::parse(otherKeys, nullptr, false);
-    if (!other.is_object())
-        return;
+    const json other = ObjectOf(otherKeys);
     for (auto it = other.begin(); it != other.end(); ++it)
         if (!object.contains(it.key()))
             object[it.key()] = it.value();
@@ -64,6 +77,10 @@ void AddOtherKeys(json& object, const std::string& otherKeys) {
 
 bool IsWorldsKey(std::string_view name) {
     return name == "worlds";
+}
+
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
 }
 
 } // namespace
@@ -75,10 +92,23 @@ std::string WorldSettingsPath(const std::string& worldListPath) {
 json WorldSettingsToJson(const WorldSettings& settings) {
     json out = json::object();
     static const WorldSettings defaults;
+    const json unread = ObjectOf(settings.unreadValues);
     for (const Key& key : kKeys)
         std::visit(
             [&](auto field) {
-                if (!key.onlyChanged || settings.*field != defaults.*field)
+                const bool atDefault = settings.*field == defaults.*field;
+                // A value that could not be read stays on disk as it came
+                // until the setting is given a value of its own; TLS counts
+                // as given once the player has decided it.
+                const bool keepRaw = key.name == std::string_view("tlsUnknown")
+                                         ? settings.tlsUnknown
+                                         : atDefault && (!DecidesTls(key.name) ||
+                                                         settings.tlsUnknown);
+                if (auto raw = unread.find(key.name); raw != unread.end() && keepRaw) {
+                    out[key.name] = *raw;
+                    return;
+                }
+                if (!key.onlyChanged || !atDefault)
                     out[key.name] = settings.*field;
             },
             key.field);
@@ -86,10 +116,15 @@ json WorldSettingsToJson(const WorldSettings& settings) {
     return out;
 }
 
-WorldSettings WorldSettingsFromJson(const json& entry) {
-    if (!entry.is_object())
-        throw WorldSettingsError("a world's settings must be a JSON object");
+WorldSettings WorldSettingsFromJson(const json& entry, std::vector<std::string>* problems) {
     WorldSettings settings;
+    if (!entry.is_object()) {
+        if (problems)
+            problems->push_back("a world's settings must be a JSON object");
+        settings.tlsUnknown = true;
+        return settings;
+    }
+    json unread = json::object();
     for (const Key& key : kKeys) {
         auto it = entry.find(key.name);
         if (it == entry.end() || it->is_null())
@@ -100,27 +135,45 @@ WorldSettings WorldSettingsFromJson(const json& entry) {
                 const bool fits = std::is_same_v<T, bool>  ? it->is_boolean()
                                   : std::is_same_v<T, int> ? it->is_number_integer()
                                                            : it->is_string();
-                if (!fits)
-                    throw WorldSettingsError(std::string("\"") + key.name + "\" must be " +
-                                             (std::is_same_v<T, bool>  ? "true or false"
-                                              : std::is_same_v<T, int> ? "a whole number"
-                                                                       : "a text"));
-                if constexpr (std::is_same_v<T, int>) {
-                    const auto v = it->template get<long long>();
-                    if (v < INT_MIN || v > INT_MAX)
-                        throw WorldSettingsError(std::string("\"") + key.name + "\" is too large");
-                    settings.*field = static_cast<int>(v);
+                std::string wrong;
+                if (!fits) {
+                    wrong = std::is_same_v<T, bool>  ? "must be true or false"
+                            : std::is_same_v<T, int> ? "must be a whole number"
+                                                     : "must be a text";
+                } else if constexpr (std::is_same_v<T, int>) {
+                    // An unsigned 64-bit number reads as a huge signed one;
+                    // either way it is no port.
+                    if (it->is_number_unsigned() && it->template get<unsigned long long>() >
+                                                        static_cast<unsigned long long>(INT_MAX))
+                        wrong = "is too large";
+                    else if (const auto v = it->template get<long long>();
+                             v < INT_MIN || v > INT_MAX)
+                        wrong = "is too large";
+                    else
+                        settings.*field = static_cast<int>(v);
                 } else {
                     settings.*field = it->template get<T>();
                 }
+                if (wrong.empty())
+                    return;
+                unread[key.name] = *it;
+                if (problems)
+                    problems->push_back(Quoted(key.name) + " " + wrong);
             },
             key.field);
     }
+    // After every key is read, so that a readable "tlsUnknown": false cannot
+    // clear what an unreadable "tls" left unknown.
+    if (unread.contains("tls") || unread.contains("tlsUnknown"))
+        settings.tlsUnknown = true;
+    if (!unread.empty())
+        settings.unreadValues = unread.dump();
     settings.otherKeys = OtherKeysOf(entry, IsKnownKey);
     return settings;
 }
 
-std::string WorldSettingsText(const WorldRecords& worlds, const std::string& otherKeys) {
+std::string WorldSettingsText(const WorldRecords& worlds, const std::string& otherKeys,
+                              const std::vector<std::string>& keptEntries) {
     // Worlds of one name take the entries of that name in order, so a world
     // with default settings still gets an entry when a later world of its
     // name has one.
@@ -145,13 +198,23 @@ std::string WorldSettingsText(const WorldRecords& worlds, const std::string& oth
             entry[it.key()] = it.value();
         entries.push_back(std::move(entry));
     }
+    for (const std::string& kept : keptEntries) {
+        json entry = json::parse(kept, nullptr, false);
+        if (!entry.is_discarded())
+            entries.push_back(std::move(entry));
+    }
     json file = json::object();
     file["worlds"] = std::move(entries);
     AddOtherKeys(file, otherKeys);
     return file.dump(2) + "\n";
 }
 
-std::string ReadWorldSettingsText(std::string_view text, const WorldRecords& worlds) {
+WorldSettingsRead ReadWorldSettingsText(std::string_view text, const WorldRecords& worlds) {
+    // The parser recurses once per level: a file of brackets alone would
+    // take the stack before it could be refused.
+    if (JsonDepth(text) > kMaxWorldSettingsDepth)
+        throw WorldSettingsError("it is nested more than " +
+                                 std::to_string(kMaxWorldSettingsDepth) + " levels deep");
     json file;
     try {
         file = json::parse(text);
@@ -165,25 +228,29 @@ std::string ReadWorldSettingsText(std::string_view text, const WorldRecords& wor
     }
     if (!file.is_object())
         throw WorldSettingsError("it must hold a JSON object");
+    auto list = file.find("worlds");
+    if (list != file.end() && !list->is_null() && !list->is_array())
+        throw WorldSettingsError("\"worlds\" must be a list");
+
+    WorldSettingsRead read;
     std::vector<WorldSettings> found(worlds.size());
     std::vector<bool> taken(worlds.size(), false);
-    if (auto it = file.find("worlds"); it != file.end() && !it->is_null()) {
-        if (!it->is_array())
-            throw WorldSettingsError("\"worlds\" must be a list");
-        for (const json& entry : *it) {
-            if (!entry.is_object())
-                throw WorldSettingsError("each entry of \"worlds\" must be a JSON object");
-            auto name = entry.find("name");
-            if (name == entry.end() || !name->is_string())
-                throw WorldSettingsError("each entry of \"worlds\" needs a \"name\" text");
-            WorldSettings settings;
-            try {
-                settings = WorldSettingsFromJson(entry);
-            } catch (const WorldSettingsError& e) {
-                throw WorldSettingsError("the entry of world \"" + name->get<std::string>() +
-                                         "\": " + e.what());
+    if (list != file.end() && list->is_array()) {
+        for (const json& entry : *list) {
+            auto name = entry.is_object() ? entry.find("name") : entry.end();
+            if (!entry.is_object() || name == entry.end() || !name->is_string()) {
+                // Which world it was for cannot be told; it stays in the file.
+                read.problems.push_back(entry.is_object()
+                                            ? "an entry without a \"name\" text"
+                                            : "an entry that is not a JSON object");
+                read.keptEntries.push_back(entry.dump());
+                continue;
             }
+            std::vector<std::string> problems;
+            WorldSettings settings = WorldSettingsFromJson(entry, &problems);
             const std::string wanted = name->get<std::string>();
+            for (const std::string& p : problems)
+                read.problems.push_back("the entry of world " + Quoted(wanted) + ": " + p);
             for (std::size_t i = 0; i < worlds.size(); ++i) {
                 if (!taken[i] && worlds[i] && ShownText(worlds[i]->m_name) == wanted) {
                     taken[i] = true;
@@ -193,10 +260,20 @@ std::string ReadWorldSettingsText(std::string_view text, const WorldRecords& wor
             }
         }
     }
-    for (std::size_t i = 0; i < worlds.size(); ++i)
-        if (worlds[i])
-            worlds[i]->m_settings = std::move(found[i]);
-    return OtherKeysOf(file, IsWorldsKey);
+    for (std::size_t i = 0; i < worlds.size(); ++i) {
+        if (!worlds[i])
+            continue;
+        WorldSettings& s = found[i];
+        // Trust from before it was bound to an address was given for the
+        // address the world has.
+        if (!s.trustedCertificate.empty() && s.trustedHost.empty() && s.trustedPort == 0) {
+            s.trustedHost = worlds[i]->m_host;
+            s.trustedPort = worlds[i]->m_port;
+        }
+        worlds[i]->m_settings = std::move(s);
+    }
+    read.otherKeys = OtherKeysOf(file, IsWorldsKey);
+    return read;
 }
 
 namespace {
@@ -236,8 +313,18 @@ std::optional<std::string> LoadWorldSettings(const std::string& worldListPath,
         return std::nullopt;
     std::string why;
     try {
-        state.otherKeys = ReadWorldSettingsText(ReadWholeFile(path), worlds);
-        return std::nullopt;
+        WorldSettingsRead read = ReadWorldSettingsText(ReadWholeFile(path), worlds);
+        state.otherKeys = std::move(read.otherKeys);
+        state.keptEntries = std::move(read.keptEntries);
+        if (read.problems.empty())
+            return std::nullopt;
+        std::string list;
+        for (const std::string& p : read.problems)
+            list += "\n\u2022 " + p;
+        return "Some settings in the world settings file " + path + " cannot be read:" + list +
+               "\n\nThose settings are left at their defaults for now and kept in the file as "
+               "they are. A world whose secure connection setting could not be read asks "
+               "before it connects without encryption.";
     } catch (const CFileException& e) {
         why = FileErrorText(e.m_cause);
         while (!why.empty() && (why.back() == '.' || why.back() == '\n'))
@@ -245,14 +332,20 @@ std::optional<std::string> LoadWorldSettings(const std::string& worldListPath,
     } catch (const WorldSettingsError& e) {
         why = e.what();
     }
-    for (const auto& world : worlds)
-        if (world)
-            world->m_settings = {};
+    // Nothing of the file can be told, TLS least of all: no world goes out
+    // in clear on a guess.
+    for (const auto& world : worlds) {
+        if (!world)
+            continue;
+        world->m_settings = {};
+        world->m_settings.tlsUnknown = true;
+    }
     state.damagedPath = path;
     return "The world settings file " + path + " cannot be read: " + why +
-           ".\n\nThe worlds are loaded with their default settings (plain connections, no "
-           "trusted certificates). The file is left as it is; when the world list is next "
-           "saved, it is kept beside it under a new name ending in \".damaged\".";
+           ".\n\nThe worlds are loaded with their default settings and no trusted "
+           "certificates; each asks before it connects without encryption. The file is left "
+           "as it is; when the world list is next saved, it is kept beside it under a new "
+           "name ending in \".damaged\".";
 }
 
 std::optional<std::string> SaveWorldSettings(const std::string& worldListPath,
@@ -260,12 +353,13 @@ std::optional<std::string> SaveWorldSettings(const std::string& worldListPath,
                                              WorldSettingsFileState& state, std::string* keptAs) {
     const std::string path = WorldSettingsPath(worldListPath);
     const bool damagedHere = !state.damagedPath.empty() && state.damagedPath == path;
-    bool needed = damagedHere || FileExists(path) || !state.otherKeys.empty();
+    bool needed = damagedHere || FileExists(path) || !state.otherKeys.empty() ||
+                  !state.keptEntries.empty();
     for (const auto& world : worlds)
         needed = needed || (world && !world->m_settings.IsDefault());
     if (!needed)
         return std::nullopt;
-    const std::string text = WorldSettingsText(worlds, state.otherKeys);
+    const std::string text = WorldSettingsText(worlds, state.otherKeys, state.keptEntries);
     if (damagedHere && FileExists(path)) {
         const std::string aside = UnusedAsideName(path);
         if (std::rename(path.c_str(), aside.c_str()) != 0) {

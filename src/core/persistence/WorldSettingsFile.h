@@ -16,13 +16,19 @@ class CWorld;
 // The settings file beside the world list: "WorldLis.mud" keeps the settings
 // the world list file has no room for in "WorldLis.mud.json", UTF-8 JSON:
 //
-//     {"worlds": [{"name": "Dune", "tls": true, "trustedCertificate": "AB:CD:..."}]}
+//     {"worlds": [{"name": "Dune", "tls": true, "trustedCertificate": "AB:CD:...",
+//                  "trustedHost": "dune.example", "trustedPort": 4001}]}
 //
 // One entry for each world with a setting other than the default, matched to
 // its world by the name as the world list dialog shows it; two worlds of one
 // name take the entries of that name in order. Keys this version does not
 // know, in an entry or beside "worlds", are kept and written back. Entries
 // whose world is gone are not written again.
+//
+// The file decides whether a world's password travels encrypted, so it is
+// read entry by entry and fails closed: a value that cannot be read costs
+// only that key of that entry, is kept in the file as it was, and a world
+// whose TLS setting could not be read asks before it connects in clear.
 
 std::string WorldSettingsPath(const std::string& worldListPath);
 
@@ -32,34 +38,55 @@ struct WorldSettingsError : std::runtime_error {
 };
 
 // One world's settings as the keys of its entry (every known key, then the
-// unknown ones) and back. A known key with a value of the wrong type throws
-// WorldSettingsError naming it; "name" is not a setting and is left alone.
+// unknown ones) and back. A known key with a value of the wrong type keeps
+// its default, its value goes to `unreadValues`, and what was wrong is added
+// to `problems` (naming the key); "name" is not a setting and is left alone.
 nlohmann::ordered_json WorldSettingsToJson(const WorldSettings& settings);
-WorldSettings WorldSettingsFromJson(const nlohmann::ordered_json& entry);
+WorldSettings WorldSettingsFromJson(const nlohmann::ordered_json& entry,
+                                    std::vector<std::string>* problems = nullptr);
 
 using WorldRecords = std::vector<std::shared_ptr<CWorld>>;
 
+// What a readable file held beside the worlds' settings.
+struct WorldSettingsRead {
+    std::string otherKeys; // the unknown top-level keys (the text of a JSON object, or empty)
+    // Entries that name no world in a way that can be read (not an object,
+    // no "name" text), kept as they came (JSON texts) and written back.
+    std::vector<std::string> keptEntries;
+    // What could not be read, one problem a text.
+    std::vector<std::string> problems;
+};
+
+// The deepest nesting the file may have; deeper, it is not parsed at all.
+inline constexpr int kMaxWorldSettingsDepth = 64;
+
 // The whole file's text for these worlds, with the unknown top-level keys
-// (the text of a JSON object, or empty).
-std::string WorldSettingsText(const WorldRecords& worlds, const std::string& otherKeys);
-// Gives each world its settings from the text, all or nothing: on a
-// WorldSettingsError every world keeps what it had. Returns the unknown
-// top-level keys.
-std::string ReadWorldSettingsText(std::string_view text, const WorldRecords& worlds);
+// and the kept entries.
+std::string WorldSettingsText(const WorldRecords& worlds, const std::string& otherKeys,
+                              const std::vector<std::string>& keptEntries = {});
+// Gives each world its settings from the text, entry by entry. Throws
+// WorldSettingsError, leaving every world as it was, only when the file as
+// a whole cannot be read (not JSON, nested too deeply, not an object,
+// "worlds" not a list). A trust of a file written before trust was bound
+// to an address is bound to the world's address now.
+WorldSettingsRead ReadWorldSettingsText(std::string_view text, const WorldRecords& worlds);
 
 // What the document remembers of the settings file it read.
 struct WorldSettingsFileState {
     // The unknown top-level keys, written back with the next save.
     std::string otherKeys;
+    // Entries that could not be matched to a world, written back too.
+    std::vector<std::string> keptEntries;
     // A file that could not be read. It is never overwritten: the next save
     // to it moves it aside first.
     std::string damagedPath;
 };
 
 // Reads the settings file of the world list at worldListPath into the
-// worlds. A missing file leaves them at their defaults. A file that cannot
-// be read leaves them at their defaults too, is noted in the state, and
-// gives the message to show.
+// worlds. A missing file leaves them at their defaults. Values that cannot
+// be read are named in one message. A file that cannot be read at all is
+// noted in the state and gives the message to show; its worlds get their
+// defaults, except that none of them connects in clear without asking.
 std::optional<std::string> LoadWorldSettings(const std::string& worldListPath,
                                              const WorldRecords& worlds,
                                              WorldSettingsFileState& state);

@@ -31,6 +31,16 @@ CWorld* FindWorldAsShown(const CMudDoc& doc, std::string_view typed) {
     return nullptr;
 }
 
+// The host as a world's name, or "host (2)", "host (3)" ... when a world
+// already shows that name: a world is never looked up by a name two of
+// them share.
+std::string FreeWorldName(const CMudDoc& doc, const std::string& host) {
+    std::string name = host;
+    for (int n = 2; doc.FindWorld(name, 0) || FindWorldAsShown(doc, name); ++n)
+        name = host + " (" + std::to_string(n) + ")";
+    return name;
+}
+
 } // namespace
 
 std::string TrimCommandLine(std::string_view raw) {
@@ -181,7 +191,7 @@ CommandLineOutcome ResolveCommandLine(CMudDoc& doc, std::string_view raw, bool s
         return out;
     }
     auto world = std::make_shared<CWorld>();
-    world->m_name = split.host;
+    world->m_name = FreeWorldName(doc, split.host);
     world->m_host = split.host;
     world->m_port = split.port;
     world->m_settings.tls = out.secure;

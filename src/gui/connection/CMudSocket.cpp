@@ -1,12 +1,14 @@
 #include "connection/CMudSocket.h"
 
 #include "connection/SocketErrors.h"
+#include "editors/FieldText.h"
 #include "gamedata/Msdp.h"
 #include "gamedata/MspLines.h"
 #include "shell/CommandLine.h"
 
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstring>
 #include <optional>
@@ -66,6 +68,7 @@ void CMudSocket::Create() {
     applyTerminal();
     m_encoder = {};
     m_closing = false;
+    m_failureReason.clear();
     QTcpSocket* s = m_security.secure ? MakeTlsSocket(this) : new QTcpSocket(this);
     // A bounded read buffer lets a pause keep the data in the kernel, where
     // the server's sending stalls instead of our memory growing.
@@ -105,13 +108,13 @@ void CMudSocket::Create() {
 void CMudSocket::Connect(const std::string& host, std::uint16_t port) {
     if (!m_socket)
         Create();
-    const QString address = QString::fromLatin1(host.data(), static_cast<qsizetype>(host.size()));
+    const QString address = NetworkHost(host);
     if (auto* tls = qobject_cast<QSslSocket*>(m_socket.data())) {
         if (!QSslSocket::supportsSsl()) {
             OnConnect(SocketError::TlsUnavailable);
             return;
         }
-        tls->connectToHostEncrypted(address, port, QString::fromStdString(m_security.peerName));
+        tls->connectToHostEncrypted(address, port, NetworkHost(m_security.peerName));
     } else {
         m_socket->connectToHost(address, port);
     }
@@ -373,6 +376,15 @@ void CMudSocket::SetPaused(bool paused) {
 }
 
 quint16 CMudSocket::LocalPort() const { return m_socket ? m_socket->localPort() : 0; }
+
+QString CMudSocket::NetworkHost(const std::string& host) {
+    const std::string shown = ShownText(host);
+    const QString text = QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
+    // A name that is no valid IDNA name is passed on as it is and fails
+    // in the look-up, as any unknown name does.
+    const QByteArray ace = QUrl::toAce(text);
+    return ace.isEmpty() ? text : QString::fromLatin1(ace);
+}
 
 int CMudSocket::ErrorCode(QAbstractSocket::SocketError error, const QString& errorString) {
     using E = QAbstractSocket::SocketError;

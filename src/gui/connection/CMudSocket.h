@@ -59,6 +59,10 @@ public:
     // How long a TLS handshake may take before the attempt fails.
     void SetHandshakeTimeout(int milliseconds) { m_handshakeTimeoutMs = milliseconds; }
     static constexpr int kHandshakeTimeoutMs = 15000;
+    int HandshakeTimeout() const { return m_handshakeTimeoutMs; }
+    // The TLS library's words for the last failed handshake; empty when it
+    // gave none.
+    const std::string& FailureReason() const { return m_failureReason; }
     // What the server of this connection said about itself (MSSP).
     const MsspReader& ServerInfo() const { return *m_mssp; }
     // Whether the next links take the game's data (GMCP and MSDP); read by
@@ -123,6 +127,12 @@ public:
     // The local port of the link, for tests that watch the server side.
     quint16 LocalPort() const;
 
+    // A world's host as the network takes it: its text (UTF-8, or
+    // Windows-1252 where it is not) in the ASCII form of IDNA, so that the
+    // look-up, the connection and the name sent for the certificate (SNI)
+    // all name the same host.
+    static QString NetworkHost(const std::string& host);
+
     // The platform's error as the connection's error code.
     static int ErrorCode(QAbstractSocket::SocketError error, const QString& errorString);
 
@@ -182,4 +192,5 @@ private:
     bool m_tlsReadScheduled = false;
     QTimer* m_handshakeTimer = nullptr;
     int m_handshakeTimeoutMs = kHandshakeTimeoutMs;
+    std::string m_failureReason;
 };

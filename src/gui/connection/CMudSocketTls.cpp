@@ -5,6 +5,7 @@
 // encrypted to a server the player accepted.
 #include "connection/CMudSocket.h"
 
+#include "connection/SecureText.h"
 #include "connection/SocketErrors.h"
 
 #include <QSslCipher>
@@ -93,8 +94,16 @@ bool CMudSocket::handshakeFailed(QAbstractSocket::SocketError error) {
     }
     if (!m_tcpUp)
         return false; // refused, unreachable ...: as for a plain link
-    (void)error;
-    OnConnect(SocketError::TlsHandshakeFailed);
+    m_failureReason.clear();
+    int code = SocketError::TlsHandshakeFailed;
+    if (error == QAbstractSocket::SslHandshakeFailedError) {
+        // The library's reason (a protocol version or cipher the two sides
+        // do not share) is what the player or the game's staff can act on.
+        m_failureReason = HandshakeReason(m_socket->errorString().toStdString());
+        if (ServerSpeaksNoTls(m_failureReason))
+            code = SocketError::TlsNotOffered;
+    }
+    OnConnect(code);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "connection/CertificateDlg.h"
 
+#include <QCheckBox>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -37,7 +38,12 @@ CCertificateDlg::CCertificateDlg(QWidget* parent, const CertificateQuestion& q) 
 
     auto* top = new QHBoxLayout;
     auto* icon = new QLabel(this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    // A changed certificate may mean someone between the player and the
+    // game: it looks graver than the first question, not like it.
+    icon->setPixmap(style()
+                        ->standardIcon(q.changed ? QStyle::SP_MessageBoxCritical
+                                                 : QStyle::SP_MessageBoxWarning)
+                        .pixmap(32, 32));
     icon->setAlignment(Qt::AlignTop);
     top->addWidget(icon);
     auto* heading = Paragraph(Text(q.heading), this);
@@ -71,6 +77,11 @@ CCertificateDlg::CCertificateDlg(QWidget* parent, const CertificateQuestion& q) 
     }
     layout->addLayout(details);
     layout->addWidget(Paragraph(Text(q.advice), this));
+    if (q.changed) {
+        // Trusting the new certificate is a second, deliberate step.
+        m_confirm = new QCheckBox(Text(q.confirmTrust), this);
+        layout->addWidget(m_confirm);
+    }
 
     m_cancel = new QPushButton(Text(q.cancelButton), this);
     m_once = new QPushButton(Text(q.onceButton), this);
@@ -78,6 +89,10 @@ CCertificateDlg::CCertificateDlg(QWidget* parent, const CertificateQuestion& q) 
     m_once->setAutoDefault(false);
     m_always->setAutoDefault(false);
     m_cancel->setDefault(true);
+    if (m_confirm) {
+        m_always->setEnabled(false);
+        connect(m_confirm, &QCheckBox::toggled, m_always, &QPushButton::setEnabled);
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_always);

@@ -4,6 +4,7 @@
 #include "connection/CommandPipeline.h"
 #include "connection/ConnectionText.h"
 #include "connection/IncomingPipeline.h"
+#include "connection/SecureText.h"
 #include "connection/SocketErrors.h"
 #include "connection/TerminalCaps.h"
 #include "connection/TextOutput.h"
@@ -32,6 +33,7 @@
 #include <QResizeEvent>
 
 #include <cmath>
+#include <algorithm>
 
 CMudView::CMudView(WorldHost& host, QWidget* parent) : QWidget(parent), m_host(host) {
     const AppSettings& settings = host.settings();
@@ -365,6 +367,15 @@ void CMudView::ConnectTo(CWorld* world, bool secure) {
     }
     if (!m_world)
         return;
+    // A series that starts secure stays secure whatever happens to the
+    // world's setting meanwhile: a retry must never be the attempt that
+    // sends the password in clear.
+    m_seriesSecure = m_world->m_settings.tls || secure;
+    if (!m_seriesSecure && m_world->m_settings.tlsUnknown && !askToConnectInClear()) {
+        ShowStatus(SecureLine::NotConnectedInClear());
+        m_world.reset();
+        return;
+    }
     m_failedAttempts = 0;
     setInputHidden(false);
     m_freshLine = false;
@@ -374,7 +385,7 @@ void CMudView::ConnectTo(CWorld* world, bool secure) {
     applySecurity();
     prepareGameData();
     m_socket->Create();
-    m_hostText = m_world->m_host;
+    m_hostText = m_attemptHost = m_world->m_host;
     m_port = m_world->m_port;
     m_worldName = m_world->m_name;
     if (IsNumericHost(m_hostText)) {
@@ -382,7 +393,7 @@ void CMudView::ConnectTo(CWorld* world, bool secure) {
         m_socket->Connect(m_world->m_host, m_port);
     } else {
         const unsigned lookup = ++m_lookup;
-        m_host.lookupHost(fromLatin1(m_hostText), this,
+        m_host.lookupHost(CMudSocket::NetworkHost(m_hostText), this,
                           [this, lookup](const QHostInfo& info) { onHostResolved(info, lookup); });
         ShowStatus(StatusLine::Lookup(m_hostText));
     }
@@ -424,19 +435,20 @@ void CMudView::onSocketConnected(int error) {
     if (error != 0) {
         // The attempt never made a connection: its error is what the player
         // reads first, and nothing was there to be disconnected from.
-        ShowStatus(StatusLine::ConnectFailed(error));
-        std::shared_ptr<CWorld> again;
-        if (CMudDoc* doc = m_host.document()) {
-            for (const auto& w : doc->m_worlds)
-                if (w->m_name == m_worldName)
-                    again = w;
-        }
-        if (!again) {
-            // The world is gone from the list: nothing to try again.
+        ShowStatus(SecureLine::ConnectFailed(error, m_socket->FailureReason(),
+                                           m_socket->HandshakeTimeout()));
+        // The series keeps its own world: looking it up again (by a name
+        // two worlds may share) could hand the retry another world's
+        // address and TLS setting.
+        CMudDoc* doc = m_host.document();
+        const bool listed = doc && std::any_of(doc->m_worlds.begin(), doc->m_worlds.end(),
+                                               [this](const auto& w) { return w == m_world; });
+        if (!listed || !SecureLine::WorthRetrying(error)) {
+            // The world is gone from the list, or no attempt could do
+            // better (a plain server on the port): nothing to try again.
             abandonAttempt();
             return;
         }
-        m_world = again;
         m_socket->Create();
         ShowStatus(StatusLine::Retrying(m_hostText, m_port));
         // A failed attempt is tried again after a wait that grows with each
@@ -476,17 +488,27 @@ void CMudView::titleChanged() {
 void CMudView::retryConnect() {
     if (!m_world)
         return;
-    // The world's settings may have changed while the attempts ran.
+    // The world's settings may have changed while the attempts ran: the
+    // attempt goes where the world now points, as securely as the series
+    // started.
+    m_seriesSecure = m_seriesSecure || m_world->m_settings.tls;
+    if (m_world->m_host != m_attemptHost || m_world->m_port != m_port) {
+        m_hostText = m_attemptHost = m_world->m_host;
+        m_port = m_world->m_port;
+    }
     applySecurity();
     prepareGameData();
     m_socket->Create();
-    m_socket->Connect(m_world->m_host, m_world->m_port);
+    m_socket->Connect(m_hostText, m_port);
 }
 
 void CMudView::abandonAttempt() {
     m_retryTimer.stop();
     m_attemptOnly = true;
-    m_socket->Disconnect();
+    // Between attempts the window may hold no socket; the attempt ends
+    // for the rest of the window all the same.
+    if (!m_socket->Disconnect() && m_world)
+        onSocketClosed(0);
     m_attemptOnly = false;
 }
 
@@ -510,11 +532,15 @@ void CMudView::onSocketClosed(int) {
 }
 
 void CMudView::OnDisconnect() {
+    const bool retrying = m_world && !m_socket->IsConnected() && m_failedAttempts > 0;
     m_retryTimer.stop();
     ++m_series;
-    if (!m_socket->Disconnect() && m_world) {
-        // Waiting between attempts holds no socket; ending the series still
-        // ends the connection for the rest of the window.
+    if (retrying) {
+        // A series of failed attempts never had a connection to be
+        // disconnected from: it says that it stopped.
+        ShowStatus(SecureLine::RetryingStopped());
+        abandonAttempt();
+    } else if (!m_socket->Disconnect() && m_world) {
         onSocketClosed(0);
     }
     titleChanged();

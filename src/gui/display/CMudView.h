@@ -166,6 +166,11 @@ private:
     void applySecurity();
     void onCertificateRejected(const CertificateFacts& facts, CertificateVerdict verdict);
     void showSecureState();
+    // A world whose TLS setting could not be read: true when the player
+    // agrees to connect it in clear.
+    bool askToConnectInClear();
+    // Trust and TLS decisions reach the settings file when they are made.
+    void saveWorldSettingsNow();
     void onOptionData(unsigned char option);
     // The game's data and sounds (CMudViewGameData.cpp).
     void setUpGameData();
@@ -202,8 +207,13 @@ private:
     std::unique_ptr<IncomingPipeline> m_incoming;
     SessionCharset m_charset;
 
+    // The world of the current series of attempts, held for the whole
+    // series: it is never looked up again by its name.
     std::shared_ptr<CWorld> m_world;
+    // Where the current attempt goes: the address connected to (after a
+    // look-up, the address found) and the world's host it came from.
     std::string m_hostText;
+    std::string m_attemptHost;
     std::string m_worldName;
     std::uint16_t m_port = 0;
     // Each look-up gets a number; an answer for an earlier one is stale.
@@ -214,6 +224,8 @@ private:
     // TLS asked for on top of the world's setting, and the certificate the
     // player accepted once, for this series of attempts.
     bool m_secureRequested = false;
+    // The series started secure: every attempt of it is.
+    bool m_seriesSecure = false;
     std::string m_approvedOnce;
     // A new series of attempts (ConnectTo) or its end (Disconnect) makes a
     // late answer about a certificate stale.

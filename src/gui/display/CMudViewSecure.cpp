@@ -3,6 +3,7 @@
 // the lock in the status line, and the hint toward a server's TLS port.
 #include "display/CMudView.h"
 
+#include "base/UserInterface.h"
 #include "connection/CMudSocket.h"
 #include "connection/ConnectionText.h"
 #include "connection/Mssp.h"
@@ -11,11 +12,14 @@
 #include "connection/SecureText.h"
 #include "connection/ServerInfo.h"
 #include "display/CStatusLineWnd.h"
+#include "editors/FieldText.h"
 #include "display/WorldHost.h"
 #include "model/World.h"
 #include "persistence/MudDoc.h"
 
 #include <QPointer>
+
+#include <algorithm>
 
 bool CMudView::IsSecure() const {
     return m_socket->IsSecure();
@@ -40,9 +44,9 @@ std::vector<std::string> CMudView::ServerInfoLines() const {
 void CMudView::applySecurity() {
     TlsTarget target;
     if (m_world) {
-        target.secure = m_world->m_settings.tls || m_secureRequested;
+        target.secure = m_seriesSecure || m_world->m_settings.tls || m_secureRequested;
         target.peerName = m_world->m_host;
-        target.trusted = m_world->m_settings.trustedCertificate;
+        target.trusted = m_world->m_settings.TrustFor(m_world->m_host, m_world->m_port);
         target.approvedOnce = m_approvedOnce;
     }
     m_socket->SetSecurity(std::move(target));
@@ -52,9 +56,15 @@ void CMudView::applySecurity() {
 void CMudView::showSecureState() {
     const auto& session = m_socket->Session();
     const bool secure = m_socket->IsSecure() && session;
-    if (secure)
-        ShowStatus(
-            SecureLine::Established(session->protocol, session->cipher, session->trustedByPlayer));
+    if (secure) {
+        const CertificateFacts& c = session->certificate;
+        const bool expired = std::find(c.problems.begin(), c.problems.end(),
+                                       CertificateProblem::Expired) != c.problems.end();
+        ShowStatus(SecureLine::Established(session->protocol, session->cipher,
+                                         session->trustedByPlayer,
+                                         expired && session->trustedByPlayer ? c.validUntil
+                                                                             : std::string()));
+    }
     const QString protocol = secure ? QString::fromStdString(session->protocol) : QString();
     if (protocol == m_status->SecureProtocol())
         return;
@@ -63,13 +73,34 @@ void CMudView::showSecureState() {
     tellWindowSize();
 }
 
+bool CMudView::askToConnectInClear() {
+    const std::string question =
+        "The settings of " + ShownText(m_world->m_name) +
+        " could not be read, so it is not known whether it is to use a secure connection "
+        "(TLS).\n\nConnect without encryption? What you send, your password too, can then be "
+        "read on its way to the game.";
+    if (!m_host.ui().askOkCancel(question))
+        return false;
+    // The player has decided; the next connection does not ask again.
+    m_world->m_settings.DecideTls(false);
+    saveWorldSettingsNow();
+    return true;
+}
+
+void CMudView::saveWorldSettingsNow() {
+    if (CMudDoc* doc = m_host.document()) {
+        doc->SetModifiedFlag();
+        doc->SaveSettingsNow();
+    }
+}
+
 void CMudView::onCertificateRejected(const CertificateFacts& facts, CertificateVerdict verdict) {
     if (!m_world)
         return;
     const unsigned series = m_series;
-    const CertificateQuestion question =
-        AskAboutCertificate(facts, verdict, m_world->m_name, m_world->m_host, m_port,
-                            m_world->m_settings.trustedCertificate);
+    const CertificateQuestion question = AskAboutCertificate(
+        facts, verdict, m_world->m_name, m_world->m_host, m_world->m_port,
+        m_world->m_settings.TrustFor(m_world->m_host, m_world->m_port));
     QPointer<CMudView> self(this);
     const CertificateChoice choice = m_host.judgeCertificate(this, question);
     // The window may have closed, or the player started over or
@@ -77,7 +108,7 @@ void CMudView::onCertificateRejected(const CertificateFacts& facts, CertificateV
     if (!self || series != m_series || !m_world)
         return;
     if (choice == CertificateChoice::Cancel) {
-        ShowStatus(SecureLine::CertificateRefused());
+        ShowStatus(SecureLine::CertificateRefused(verdict == CertificateVerdict::AskChanged));
         m_world.reset();
         titleChanged();
         markActivity();
@@ -85,14 +116,31 @@ void CMudView::onCertificateRejected(const CertificateFacts& facts, CertificateV
         return;
     }
     if (choice == CertificateChoice::AlwaysTrust) {
-        m_world->m_settings.trustedCertificate = facts.sha256;
-        if (CMudDoc* doc = m_host.document())
-            doc->SetModifiedFlag();
+        WorldSettings& settings = m_world->m_settings;
+        settings.Trust(facts.sha256, m_world->m_host, m_world->m_port);
+        // Trusted for a TLS server, a world set to plain would go on
+        // connecting to it in clear; the player may turn TLS on for it.
+        if (!settings.tls &&
+            m_host.ui().askOkCancel("Use a secure connection (TLS) for " +
+                                    ShownText(m_world->m_name) +
+                                    " from now on?\n\nIt is set to connect without encryption; "
+                                    "the certificate you now trust belongs to a secure server."))
+            settings.DecideTls(true);
+        // Trust must not wait for the end of the run: a crash would lose it.
+        saveWorldSettingsNow();
     }
     m_approvedOnce = facts.sha256;
+    // The attempt after the answer goes where the world points now. Where
+    // that is where the last one went (the address a look-up found
+    // included), it is the same connecting, said once already.
+    const bool moved = m_world->m_host != m_attemptHost || m_world->m_port != m_port;
     applySecurity();
     m_socket->Create();
-    ShowStatus(StatusLine::ConnectingNumeric(m_hostText, m_port));
+    if (moved) {
+        m_hostText = m_attemptHost = m_world->m_host;
+        m_port = m_world->m_port;
+        ShowStatus(StatusLine::ConnectingNumeric(m_hostText, m_port));
+    }
     m_socket->Connect(m_hostText, m_port);
 }
 

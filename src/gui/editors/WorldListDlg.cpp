@@ -2,6 +2,7 @@
 
 #include "editors/EditorWidgets.h"
 #include "editors/SetManagerDlg.h"
+#include "editors/TrustedCertificateRow.h"
 #include "model/World.h"
 #include "persistence/MudDoc.h"
 
@@ -112,6 +113,8 @@ CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, b
     gameRow->addWidget(m_serverSounds);
     gameRow->addStretch(1);
     address->addLayout(gameRow, 2, 1);
+    m_trust = new TrustedCertificateRow(doc, this);
+    address->addWidget(m_trust, 3, 0, 1, 2);
     auto* fields = new QVBoxLayout;
     fields->addLayout(address);
     fields->addLayout(sets);
@@ -161,6 +164,7 @@ void CWorldListDlg::showFields() {
                            static_cast<QWidget*>(m_description),
                            static_cast<QWidget*>(m_connectText)})
         field->setEnabled(world);
+    m_trust->showWorld(m_editor.FindWorld(f.selected).get());
     setLineText(m_host, f.host);
     m_port->setText(QString::number(f.port));
     m_secure->setChecked(f.secure);

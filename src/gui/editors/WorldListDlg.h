@@ -15,6 +15,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class TrustedCertificateRow;
 class UserInterface;
 
 // The list of worlds: add, copy, delete, rename, edit each world's fields and
@@ -63,6 +64,7 @@ private:
     QCheckBox* m_secure;
     QCheckBox* m_gameData;
     QCheckBox* m_serverSounds;
+    TrustedCertificateRow* m_trust;
     QLabel* m_setNames[4];
     QString m_setCaptions[4];
     QPushButton* m_changeButtons[4] = {};

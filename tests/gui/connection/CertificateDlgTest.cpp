@@ -3,6 +3,8 @@
 
 #include "connection/CertificateDlg.h"
 
+#include <QCheckBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -57,6 +59,39 @@ private slots:
         CCertificateDlg dialog(nullptr, question());
         execAnd(dialog, [&] { findButton<QPushButton>(&dialog, button)->click(); });
         QCOMPARE(int(dialog.choice()), choice);
+    }
+
+    void aChangedCertificateIsNotTheFirstQuestion() {
+        CertificateFacts f;
+        f.subject = f.issuer = "CN=localhost";
+        f.sha256 = "AB:CD";
+        f.problems = {CertificateProblem::SelfSigned};
+        CCertificateDlg dialog(
+            nullptr, AskAboutCertificate(f, CertificateVerdict::AskChanged, "Dune",
+                                         "dune.example", 6790, "11:22"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("The server's certificate has changed"));
+        // Both fingerprints before anything else of the certificate.
+        auto* form = dialog.findChild<QFormLayout*>();
+        QVERIFY(form);
+        auto labelAt = [&](int row) {
+            return qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole)->widget())
+                ->text();
+        };
+        QCOMPARE(labelAt(0), QStringLiteral("SHA-256 fingerprint:"));
+        QCOMPARE(labelAt(1), QStringLiteral("Trusted fingerprint:"));
+        // No one-click trust: the box comes first, and Enter still cancels.
+        QVERIFY(dialog.confirmBox());
+        QVERIFY(!dialog.alwaysButton()->isEnabled());
+        QVERIFY(dialog.cancelButton()->isDefault());
+        dialog.confirmBox()->setChecked(true);
+        QVERIFY(dialog.alwaysButton()->isEnabled());
+        execAnd(dialog, [&] { dialog.alwaysButton()->click(); });
+        QCOMPARE(dialog.choice(), CertificateChoice::AlwaysTrust);
+
+        // The first question has no such box.
+        CCertificateDlg first(nullptr, question());
+        QVERIFY(!first.confirmBox());
+        QVERIFY(first.alwaysButton()->isEnabled());
     }
 
     void enterAndEscapeNeverConnect() {

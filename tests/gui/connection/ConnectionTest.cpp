@@ -161,13 +161,14 @@ private slots:
         const std::string out = output();
         const std::string p = std::to_string(port);
         // The error first; a link that never opened is not reported as
-        // disconnected: only the player's Disconnect at the end is.
+        // disconnected, not even when the player stops the series: that
+        // says only that the retrying stopped.
         const std::string attempt = "%%% Error Connecting: Connection refused\n"
                                     "%%% Retrying connection to 127.0.0.1 on port " + p + ".\n";
         // (Attempts without a wait soon fill the store: its start may be gone.)
         QVERIFY(out.find(attempt + attempt) != std::string::npos);
-        QCOMPARE(Count(out, "%%% Disconnected from server."), 1);
-        QVERIFY(out.ends_with(attempt + "%%% Disconnected from server.\n"));
+        QCOMPARE(Count(out, "%%% Disconnected from server."), 0);
+        QVERIFY(out.ends_with(attempt + "%%% Retrying stopped.\n"));
         QCOMPARE(host->delays[0], 1);
         QCOMPARE(host->delays[1], 2);
         QCOMPARE(host->delays[2], 3);

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <functional>
 
 namespace {
 
@@ -17,6 +18,8 @@ class SecureHost : public TestHost {
 public:
     CertificateChoice judgeCertificate(QWidget*, const CertificateQuestion& q) override {
         questions.push_back(q);
+        if (onQuestion)
+            onQuestion();
         if (answers.empty())
             return CertificateChoice::Cancel;
         const CertificateChoice a = answers.front();
@@ -27,6 +30,8 @@ public:
 
     std::deque<CertificateChoice> answers;
     std::vector<CertificateQuestion> questions;
+    // What the player does meanwhile, while the question is up.
+    std::function<void()> onQuestion;
     int handshakeMs = 20000;
 };
 
@@ -51,6 +56,14 @@ class SecureConnectionTest : public QObject {
     quint16 port = 0;
 
     std::string output() const { return OutputText(*view->output()); }
+    // Whether the output says this, however its lines were wrapped.
+    bool said(const std::string& text) const {
+        const auto squeeze = [](std::string s) {
+            std::erase_if(s, [](char c) { return c == ' ' || c == '\n'; });
+            return s;
+        };
+        return squeeze(output()).find(squeeze(text)) != std::string::npos;
+    }
     QString cert(const char* name) const { return certs.filePath(QString::fromLatin1(name)); }
     static std::string fingerprintOf(const QString& pem) { return TlsTestServer::fingerprint(pem); }
     bool serve(const char* name, const QStringList& extra = {}) {
@@ -155,7 +168,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view->IsSecure(), 20000);
         QVERIFY(output().find("one you chose to trust") != std::string::npos);
         QTRY_VERIFY_WITH_TIMEOUT(received(2).contains("my name\n"), 10000);
-        QCOMPARE(world->m_settings.trustedCertificate,
+        // The attempt after the answer goes where the first went: it is
+        // announced once.
+        QCOMPARE(Count(output(), "%%% Connecting to 127.0.0.1 on port"), 1);
+        QCOMPARE(world->m_settings.TrustFor("127.0.0.1", port),
                  choice == CertificateChoice::AlwaysTrust ? sha : std::string());
         QCOMPARE(host->doc.IsModified(), choice == CertificateChoice::AlwaysTrust);
 
@@ -180,20 +196,107 @@ private slots:
         QVERIFY(serve(now.toLatin1().constData()));
         CWorld* world = secureWorld("my name");
         const std::string trusted = fingerprintOf(cert("self.pem"));
-        world->m_settings.trustedCertificate = trusted;
+        world->m_settings.Trust(trusted, world->m_host, world->m_port);
         view->ConnectTo(world);
         QTRY_COMPARE_WITH_TIMEOUT(host->questions.size(), std::size_t(1), 20000);
         const CertificateQuestion& q = host->questions[0];
         QVERIFY(q.heading.find("is not the one you chose to trust") != std::string::npos);
-        QCOMPARE(q.details.back().first, std::string("Trusted fingerprint"));
-        QCOMPARE(q.details.back().second, trusted);
-        QCOMPARE(q.details[4].second, fingerprintOf(cert((now + ".pem").toLatin1().constData())));
-        QTRY_VERIFY_WITH_TIMEOUT(output().find("certificate was not accepted") != std::string::npos,
+        QVERIFY(q.changed);
+        QCOMPARE(q.details[1].first, std::string("Trusted fingerprint"));
+        QCOMPARE(q.details[1].second, trusted);
+        QCOMPARE(q.details[0].second, fingerprintOf(cert((now + ".pem").toLatin1().constData())));
+        // The window's line says why nothing connected.
+        QTRY_VERIFY_WITH_TIMEOUT(said("%%% Not connected: the server's certificate had changed"),
                                  10000);
         QVERIFY(!view->socket()->IsConnected());
-        QCOMPARE(world->m_settings.trustedCertificate, trusted);
+        QCOMPARE(world->m_settings.TrustFor(world->m_host, world->m_port), trusted);
         // Nothing was sent: not the connect text, not a line.
         QVERIFY(!received(1).contains("my name"));
+    }
+
+    void connectThisTimeGoesWhereTheWorldPointsNow() {
+        QVERIFY(serve("self"));
+        TlsTestServer moved;
+        QVERIFY(moved.start(certs.path(), QStringLiteral("self")));
+        CWorld* world = secureWorld("my name");
+        // The world is pointed elsewhere while the question is up.
+        host->onQuestion = [&] { world->m_port = moved.port(); };
+        host->answers = {CertificateChoice::ConnectOnce};
+        view->ConnectTo(world);
+        QTRY_VERIFY_WITH_TIMEOUT(view->IsSecure(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(moved.received(1).contains("my name\n"), 10000);
+        QVERIFY(!received(2).contains("my name"));
+        QVERIFY(said("%%% Connecting to 127.0.0.1 on port " + std::to_string(moved.port()) + "."));
+        QVERIFY(said("%%% Connected to 127.0.0.1 on port " + std::to_string(moved.port()) + "."));
+    }
+
+    void trustBelongsToTheAddress() {
+        QVERIFY(serve("self"));
+        CWorld* world = secureWorld();
+        host->answers = {CertificateChoice::AlwaysTrust};
+        view->ConnectTo(world);
+        QTRY_VERIFY_WITH_TIMEOUT(view->IsSecure(), 20000);
+        view->OnDisconnect();
+
+        // The world now points at another server of the same certificate's
+        // kind: that is a first meeting, not a changed certificate.
+        const quint16 first = port;
+        QVERIFY(serve("self2"));
+        QVERIFY(port != first);
+        world->m_port = port;
+        view->ConnectTo(world);
+        QTRY_COMPARE_WITH_TIMEOUT(host->questions.size(), std::size_t(2), 20000);
+        QVERIFY(!host->questions[1].changed);
+        QVERIFY(host->questions[1].heading.find("port " + std::to_string(port)) !=
+                std::string::npos);
+        QTRY_VERIFY_WITH_TIMEOUT(output().find("certificate was not accepted") != std::string::npos,
+                                 10000);
+    }
+
+    void anAuthorityOrThePlayerVouches() {
+        QVERIFY(serve("good"));
+        view->ConnectTo(secureWorld());
+        QTRY_VERIFY_WITH_TIMEOUT(view->IsSecure(), 20000);
+        QVERIFY2(said("; the certificate is vouched for by an authority this system trusts."),
+                 output().c_str());
+        view->OnDisconnect();
+
+        // A certificate the player trusted that has since expired is named so.
+        QVERIFY(serve("expired"));
+        CWorld* world = secureWorld();
+        world->m_settings.Trust(fingerprintOf(cert("expired.pem")), world->m_host, world->m_port);
+        view->ConnectTo(world);
+        QTRY_VERIFY_WITH_TIMEOUT(view->IsSecure(), 20000);
+        QVERIFY2(said("one you chose to trust, and it expired on 2020-01-02 00:00 UTC."),
+                 output().c_str());
+    }
+
+    void alwaysTrustOnAOneOffSecureLinkOffersTls_data() {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("turned on") << true;
+        QTest::newRow("left plain") << false;
+    }
+    void alwaysTrustOnAOneOffSecureLinkOffersTls() {
+        QFETCH(bool, accept);
+        QVERIFY(serve("self"));
+        CWorld* world = host->addWorld("Dune", "127.0.0.1", port);
+        host->answers = {CertificateChoice::AlwaysTrust};
+        host->fakeUi.answers = {accept};
+        view->ConnectTo(world, /*secure=*/true);
+        QTRY_VERIFY_WITH_TIMEOUT(view->IsSecure(), 20000);
+        QCOMPARE(host->fakeUi.questions.size(), std::size_t(1));
+        QVERIFY(host->fakeUi.questions[0].find("Use a secure connection (TLS) for Dune") !=
+                std::string::npos);
+        QCOMPARE(world->m_settings.tls, accept);
+        QVERIFY(!world->m_settings.TrustFor("127.0.0.1", port).empty());
+        // A world that is secure already is not asked.
+        view->OnDisconnect();
+        world->m_settings.ForgetTrust();
+        world->m_settings.tls = true;
+        host->answers = {CertificateChoice::AlwaysTrust};
+        view->ConnectTo(world);
+        QTRY_VERIFY_WITH_TIMEOUT(view->IsSecure(), 20000);
+        QCOMPARE(host->fakeUi.questions.size(), std::size_t(1));
     }
 
     void problemsAreSaidInPlainWords_data() {
@@ -216,7 +319,7 @@ private slots:
         QCOMPARE(QString::fromStdString(problems[0]), problem);
     }
 
-    void aPlainServerOnTheTlsPortFailsLikeARefusal() {
+    void aPlainServerOnTheTlsPortIsNotRetried() {
         LoopbackServer plain;
         QVERIFY(plain.isListening());
         port = plain.serverPort();
@@ -226,15 +329,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!plain.received().empty(), 10000);
         QCOMPARE(static_cast<unsigned char>(plain.received()[0]), 0x16);
         plain.send("Welcome to a plain old game!\r\n");
-        QTRY_VERIFY_WITH_TIMEOUT(
-            output().find("%%% Error Connecting: The server did not complete a secure (TLS) "
-                          "handshake") != std::string::npos,
-            10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!host->delays.empty(), 10000);
+        // Another attempt could only fail the same way: the first one tells
+        // the player what to check, and the series ends there.
+        QTRY_VERIFY_WITH_TIMEOUT(said("%%% Error Connecting: The server answered in plain text, "
+                                      "not TLS: check the port, and whether the world should use "
+                                      "a secure connection (TLS)"),
+                                 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->currentWorld(), nullptr, 5000);
+        QTest::qWait(200);
+        QVERIFY(host->delays.empty());
+        QCOMPARE(plain.clientCount(), 1);
+        QVERIFY(output().find("Retrying") == std::string::npos);
+        QVERIFY(output().find("Disconnected from server") == std::string::npos);
         QVERIFY(plain.received().find("secret connect text") == std::string::npos);
         QVERIFY(output().find("Welcome to a plain") == std::string::npos);
         QVERIFY(host->questions.empty());
-        view->OnDisconnect();
     }
 
     void aStalledHandshakeEndsTheAttempt() {
@@ -243,9 +352,10 @@ private slots:
         port = silent.serverPort();
         host->handshakeMs = 300;
         view->ConnectTo(secureWorld());
+        // The time named is the one set, not a fixed one.
         QTRY_VERIFY_WITH_TIMEOUT(
-            output().find("%%% Error Connecting: The secure (TLS) handshake did not finish") !=
-                std::string::npos,
+            said("%%% Error Connecting: The secure (TLS) handshake did not finish within 1 "
+                 "second"),
             10000);
         QTRY_VERIFY_WITH_TIMEOUT(!host->delays.empty(), 10000);
         QVERIFY(!view->socket()->IsConnected());

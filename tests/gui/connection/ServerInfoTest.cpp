@@ -66,8 +66,9 @@ private slots:
         std::string info;
         for (const std::string& line : view->ServerInfoLines())
             info += line + "\n";
-        QCOMPARE(info, std::string("Connection: plain, not encrypted\nNAME: Dune\nTLS: 6790\n"
-                                   "PORT: 6789, 4000\n"));
+        QCOMPARE(info, std::string("Connection: plain, not encrypted\n"
+                                   "What the server says about itself\n"
+                                   "    NAME: Dune\n    TLS: 6790\n    PORT: 6789, 4000\n"));
 
         // Connected again, the same server says it again; the window does not.
         view->OnDisconnect();
@@ -79,7 +80,7 @@ private slots:
         CWorld* world = host->addWorld("Dune", "127.0.0.1", server->serverPort());
         connectAndOffer(world, var("NAME", "Dune") + var("SSL", "1"));
         QVERIFY(output().find("also offers a secure connection") == std::string::npos);
-        QCOMPARE(view->ServerInfoLines().back(), std::string("SSL: 1"));
+        QCOMPARE(view->ServerInfoLines().back(), std::string("    SSL: 1"));
     }
 
     // The first row is current when the dialog opens; Copy still takes all.

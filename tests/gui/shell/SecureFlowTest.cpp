@@ -4,11 +4,17 @@
 
 #include "connection/CMudSocket.h"
 #include "display/CMudView.h"
+#include "display/COutputWnd.h"
+#include "editors/TrustedCertificateRow.h"
 #include "persistence/MudDoc.h"
 #include "shell/WorldBar.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
 #include <QListWidget>
 
 // A player adds a secure world in the world list, connects, trusts its
@@ -88,6 +94,9 @@ private slots:
         QVERIFY2(question.contains(QStringLiteral("signed by itself")), qPrintable(question));
         CMudView* view = frame()->activeView();
         QTRY_VERIFY_WITH_TIMEOUT(view->IsSecure(), 20000);
+        // The trust is on disk at once, not only at the end of the run.
+        const std::string selfPrint = TlsTestServer::fingerprint(cert("self.pem"));
+        QCOMPARE(sideFileTrust("Dune"), selfPrint);
         QTRY_VERIFY_WITH_TIMEOUT(frame()->worldBar()->IsSecureEntry(0), 5000);
         QListWidgetItem* entry = frame()->worldBar()->list()->item(0);
         QCOMPARE(entry->text(), QStringLiteral(" Dune"));
@@ -114,11 +123,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view->IsSecure(), 20000);
         runCommand(frame(), Command::Disconnect);
 
-        // The game's certificate changes: asked, and refused.
-        QVERIFY(server.start(certs.path(), QStringLiteral("self2")));
+        // The game's certificate changes, at the same address: asked, and
+        // refused.
+        const QString samePort = QStringLiteral("--port=") + QString::number(server.port());
+        QVERIFY(server.start(certs.path(), QStringLiteral("self2"), {samePort}));
         CWorld* dune = app->document()->FindWorld("Dune", 0);
         QVERIFY(dune);
-        dune->m_port = server.port();
+        QCOMPARE(int(dune->m_port), int(server.port()));
         // (The dialog sets fingerprints in rows; the text is read without
         // the breaks.)
         const QString changed = connectDune(QStringLiteral("Cancel")).remove(QLatin1Char('\n'));
@@ -130,6 +141,14 @@ private slots:
             QString::fromStdString(TlsTestServer::fingerprint(cert("self2.pem")))));
         QTRY_VERIFY_WITH_TIMEOUT(!view->currentWorld(), 5000);
         QVERIFY(!view->socket()->IsConnected());
+        const auto said = [view](const char* text) {
+            const OutputBuffer& b = view->output()->buffer();
+            for (int i = 0; i < b.LineCount(); ++i)
+                if (std::string(b.Line(i)).find(text) != std::string::npos)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(said("the server's certificate had changed"), 5000);
 
         // File > Exit: the trust is saved beside the world list.
         runCommand(frame(), Command::Exit);
@@ -140,6 +159,54 @@ private slots:
         QCOMPARE(settings["trustedCertificate"].toString().toStdString(),
                  TlsTestServer::fingerprint(cert("self.pem")));
         QVERIFY(QFile::exists(dir->filePath("start/WorldLis.mud.json")));
+    }
+
+    // The world list dialog shows the trusted fingerprint; Forget takes it
+    // back and writes the settings file at once.
+    void theWorldListShowsAndForgetsTheTrust() {
+        CMudDoc* doc = app->document();
+        auto dune = std::make_shared<CWorld>();
+        dune->m_name = "Dune";
+        dune->m_host = "127.0.0.1";
+        dune->m_port = 4001;
+        dune->m_settings.tls = true;
+        dune->m_settings.Trust("AB:CD:EF", "127.0.0.1", 4001);
+        doc->AddWorld(dune);
+        QVERIFY(doc->SaveSettingsNow());
+        QCOMPARE(sideFileTrust("Dune"), std::string("AB:CD:EF"));
+
+        ModalScript edit;
+        edit.then(step([&](QWidget* w) {
+            auto* list = w->findChild<QListWidget*>();
+            QVERIFY(list);
+            list->setCurrentRow(0);
+            auto* row = w->findChild<TrustedCertificateRow*>();
+            QVERIFY(row);
+            QCOMPARE(row->fingerprint()->text(), QStringLiteral("AB:CD:EF"));
+            QVERIFY(row->forgetButton()->isEnabled());
+            row->forgetButton()->click();
+            QCOMPARE(row->fingerprint()->text(), QStringLiteral("none"));
+            QVERIFY(!row->forgetButton()->isEnabled());
+            // Written while the dialog is still open.
+            QCOMPARE(sideFileTrust("Dune"), std::string());
+            clickButton(w, "Exit");
+        }));
+        runCommand(frame(), Command::WorldList);
+        VERIFY_SCRIPT(edit);
+        QVERIFY(dune->m_settings.trustedCertificate.empty());
+    }
+
+private:
+    // The trusted certificate of a world in the settings file on disk.
+    std::string sideFileTrust(const char* world) const {
+        QFile file(dir->filePath("start/WorldLis.mud.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return "(no file)";
+        const QJsonArray worlds = QJsonDocument::fromJson(file.readAll())["worlds"].toArray();
+        for (const QJsonValue& w : worlds)
+            if (w["name"].toString() == QLatin1String(world))
+                return w["trustedCertificate"].toString().toStdString();
+        return "(no entry)";
     }
 };
 
