@@ -380,7 +380,11 @@ void CMudApp::OnEditWorldList() {
         return;
     }
     doc->SetModifiedFlag();
-    runWorldList(m_frame, *doc, ui(), m_worldListLine, false, nullptr);
+    // The active window's world first: that is the world the player has in
+    // front of them.
+    const CMudView* active = m_frame ? m_frame->activeView() : nullptr;
+    runWorldList(m_frame, *doc, ui(), m_worldListLine, false, nullptr,
+                 active ? active->currentWorld() : nullptr);
     // Saved whatever the dialog returned: the editors change in place.
     doc->OnSaveDocument(m_worldListPath);
 }

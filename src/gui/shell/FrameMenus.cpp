@@ -35,8 +35,9 @@ void InstallCommandHandlers(CMainFrame& frame, CMudApp& app) {
             return;
         doc->SetModifiedFlag();
         std::shared_ptr<CWorld> chosen;
-        if (runWorldList(&frame, *doc, app.ui(), app.worldListLine(), true, &chosen) ==
-                QDialog::Accepted &&
+        // Opens on the world this window is on, when it is on one.
+        if (runWorldList(&frame, *doc, app.ui(), app.worldListLine(), true, &chosen,
+                         v->currentWorld()) == QDialog::Accepted &&
             chosen)
             v->ConnectTo(chosen.get());
     });
