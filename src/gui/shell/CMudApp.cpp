@@ -65,7 +65,7 @@ CMudApp::CMudApp(Options options)
         m_uiUsed = m_desktopUi.get();
     }
     if (qApp)
-        new DialogHelpKey(this);
+        new DialogHelpKey([this](int topic) { ui().showHelp(topic); }, this);
     m_speech = std::make_unique<SpeechService>(
         settings(), m_options.speechBackend ? m_options.speechBackend() : MakeSpeechdBackend());
 }
