@@ -27,7 +27,9 @@ FindBar::FindBar(COutputWnd& output, const AppSettings& settings, QWidget* paren
     setAutoFillBackground(true);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 2, 4, 2);
-    auto* label = new QLabel(QStringLiteral("&Find:"), this);
+    // The bar shares the main window's keys with the menu bar: no letter of
+    // File, Edit, View, World, Options, Window or Help.
+    auto* label = new QLabel(QStringLiteral("F&ind:"), this);
     m_text = new QLineEdit(this);
     m_text->setAccessibleName(QStringLiteral("Find"));
     label->setBuddy(m_text);
@@ -43,7 +45,7 @@ FindBar::FindBar(COutputWnd& output, const AppSettings& settings, QWidget* paren
     m_newer->setAccessibleName(QStringLiteral("Previous match"));
     m_case = new QCheckBox(QStringLiteral("Match &case"), this);
     m_regex = new QCheckBox(QStringLiteral("Regular e&xpression"), this);
-    m_words = new QCheckBox(QStringLiteral("W&hole words"), this);
+    m_words = new QCheckBox(QStringLiteral("Whole wor&ds"), this);
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("findCount"));
     m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(QStringLiteral("0000 of 00000")));
