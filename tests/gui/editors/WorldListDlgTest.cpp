@@ -253,19 +253,19 @@ void WorldListDlgTest::flows_data() {
         << "Default" << open;
     QTest::newRow("change alias set")
         << QStringList{"host:typed", "button:Change Alias set"} << QStringList{"dclick:Combat"}
-        << QStringList{"Define / Select an Alias set.: "}
+        << QStringList{"Define / Select an Alias set.: Sets"}
         << QStringList{start[0], "Aardwolf|typed|23|Combat"} << "Aardwolf"
         << "typed"
         << "Combat" << open;
     QTest::newRow("change set, escape keeps the preselection")
         << QStringList{"button:Change Alias set"} << QStringList{"line:Combat;escape"}
-        << QStringList{"Define / Select an Alias set.: "} << start << "Aardwolf"
+        << QStringList{"Define / Select an Alias set.: Sets"} << start << "Aardwolf"
         << "aard.example"
         << "Default" << open;
     QTest::newRow("deleting the set a world uses shows Default")
         << QStringList{"click:Zork", "button:Change Alias set"}
         << QStringList{"line:Combat;click:Delete;escape", "enter"}
-        << QStringList{"Define / Select an Alias set.: ",
+        << QStringList{"Define / Select an Alias set.: Sets",
                        "Tarn32: The following worlds are using this list, and will be set to "
                        "\n'default' if you delete this list.\n\nZork\n\nDelete set Combat ?"}
         << QStringList{"Zork|zork.example|4000|Default", start[1]} << "Zork"
