@@ -25,6 +25,7 @@
 #include "shell/SpeechService.h"
 #include "shell/SpeechSettingsDlg.h"
 #include "shell/TextColorDlg.h"
+#include "shell/WindowWorld.h"
 #include "shell/WorldListLocation.h"
 #include "shell/WrapDlg.h"
 
@@ -189,8 +190,10 @@ void CMudApp::handleCommandLine() {
     if (!outcome.message.empty())
         ui().message(outcome.message);
     if (outcome.world) {
-        if (CMudView* view = m_frame->activeView())
+        if (CMudView* view = m_frame->activeView()) {
+            RememberWindowWorld(*view, outcome.world, *m_doc);
             view->ConnectTo(outcome.world, outcome.secure);
+        }
     }
 }
 
@@ -384,7 +387,7 @@ void CMudApp::OnEditWorldList() {
     // front of them.
     const CMudView* active = m_frame ? m_frame->activeView() : nullptr;
     runWorldList(m_frame, *doc, ui(), m_worldListLine, false, nullptr,
-                 active ? active->currentWorld() : nullptr);
+                 active ? WindowWorld(*active, *doc) : nullptr);
     // Saved whatever the dialog returned: the editors change in place.
     doc->OnSaveDocument(m_worldListPath);
 }
