@@ -41,10 +41,12 @@ private slots:
 
     void opensOnTheWindowsWorld() {
         // Connect the window to Zork, the second line.
-        ModalScript connect;
-        connect.then(ModalScript::fromWords("line:Zork;click:Connect"));
-        runCommand(app->frame(), Command::Connect);
-        VERIFY_SCRIPT(connect);
+        {
+            ModalScript connect;
+            connect.then(ModalScript::fromWords("line:Zork;click:Connect"));
+            runCommand(app->frame(), Command::Connect);
+            VERIFY_SCRIPT(connect);
+        }
 
         // The list then left on Aardwolf still opens on Zork.
         QStringList opened;
@@ -56,11 +58,13 @@ private slots:
                 ModalScript::fromWords(then)(w);
             };
         };
-        ModalScript edit;
-        edit.then(look("line:Aardwolf;escape")).then(look("line:Aardwolf;escape"));
-        runCommand(app->frame(), Command::WorldList);
-        runCommand(app->frame(), Command::WorldList);
-        VERIFY_SCRIPT(edit);
+        {
+            ModalScript edit;
+            edit.then(look("line:Aardwolf;escape")).then(look("line:Aardwolf;escape"));
+            runCommand(app->frame(), Command::WorldList);
+            runCommand(app->frame(), Command::WorldList);
+            VERIFY_SCRIPT(edit);
+        }
         QCOMPARE(opened, (QStringList{"Zork", "Zork"}));
 
         // A world deleted meanwhile does not count: the remembered line does.
