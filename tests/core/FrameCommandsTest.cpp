@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <regex>
@@ -33,7 +34,7 @@ TEST(FrameCommandsTest, MenusWithWorldWindows) {
         {"&Options",
          {"Co&lor...", "&Font...", "Screen &Wrap...", "&Sound settings...",
           "Scroll-&back...", "-", "&Command Stacking", "Local &Echo", "S&peed walk...", "-", "Character Se&t...",
-          "Show Telnet &Negotiation", "Screen &Reader", "Spee&ch..."}},
+          "Show Telnet &Negotiation", "Screen &Reader", "Speec&h..."}},
         {"&Window", {"&New Window", "&Cascade", "&Tile", "&Arrange Icons", "&Pause"}},
         {"&Help", {"&Contents", "&About Tarn32..."}},
     };
@@ -89,6 +90,41 @@ TEST(FrameCommandsTest, ToolbarHasFourteenButtonsAndSevenSeparators) {
     EXPECT_EQ(icons.count(""), 0u);
 }
 
+// The letter Alt or the open menu takes for a text, lower case; 0 for none.
+char Mnemonic(std::string_view text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
+    }
+    return 0;
+}
+
+// Every entry of a menu, and every menu of the bar, has a letter of its own:
+// two on one letter make the key only move between them.
+TEST(FrameCommandsTest, EveryMenuEntryHasALetterOfItsOwn) {
+    for (auto menus : {NoWindowMenus(), WorldWindowMenus()}) {
+        std::set<char> titles;
+        for (const MenuDef& m : menus) {
+            const char title = Mnemonic(m.title);
+            EXPECT_NE(title, 0) << m.title;
+            EXPECT_TRUE(titles.insert(title).second) << m.title;
+            std::set<char> letters;
+            for (const MenuItem& i : m.items) {
+                if (i.id == Command::None)
+                    continue;
+                const char letter = Mnemonic(i.text);
+                EXPECT_NE(letter, 0) << i.text;
+                EXPECT_TRUE(letters.insert(letter).second) << m.title << ": " << i.text;
+            }
+        }
+    }
+}
+
 TEST(FrameCommandsTest, EveryMenuCommandHasAPrompt) {
     for (auto menus : {NoWindowMenus(), WorldWindowMenus()}) {
         for (const MenuDef& m : menus) {
@@ -101,6 +137,8 @@ TEST(FrameCommandsTest, EveryMenuCommandHasAPrompt) {
     }
     EXPECT_EQ(InfoOf(Command::Macros).prompt,
               "Edit the list of Macros associated with the active world");
+    // The help opens in a window of the program's own, by its title.
+    EXPECT_NE(InfoOf(Command::Contents).prompt.find("Tarn32 Help window"), std::string::npos);
 }
 
 TEST(FrameCommandsTest, EnabledAndCheckedRules) {

@@ -76,24 +76,33 @@ TEST_F(HostilePackTest, NamesWithNothingLeftAreRefused) {
     }
 }
 
-TEST_F(HostilePackTest, SymbolicLinksInTheSoundsFolderAreReplacedNotFollowed) {
+// A link in the sounds folder is in the way like any file the player has:
+// it stays as it is, is never written through, and the pack's sound goes in
+// under a free name.
+TEST_F(HostilePackTest, SymbolicLinksInTheSoundsFolderAreNeitherFollowedNorReplaced) {
     ASSERT_EQ(::symlink((outside + "/target.wav").c_str(), (sounds + "/link.wav").c_str()), 0);
     ASSERT_EQ(::symlink((outside + "/new.wav").c_str(), (sounds + "/dangling.wav").c_str()), 0);
     ASSERT_EQ(::symlink(outside.c_str(), (sounds + "/folder.wav").c_str()), 0);
-    const std::string pack = PackHead("Hostile", "link.wav", 3) + Record("link.wav", "one") +
+    // Same bytes as the file behind the link: still not taken for it.
+    const std::string pack = PackHead("Hostile", "link.wav", 3) + Record("link.wav", "precious") +
                              Record("dangling.wav", "two") + Record("folder.wav", "three");
     ASSERT_TRUE(Import(pack));
     EXPECT_EQ(Outside(), before);
     EXPECT_FALSE(fs::exists(outside + "/new.wav"));
+    for (const char* link : {"link.wav", "dangling.wav", "folder.wav"})
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(sounds + "/" + link))) << link;
     const struct {
         const char* name;
         const char* contents;
-    } extracted[] = {{"link.wav", "one"}, {"dangling.wav", "two"}, {"folder.wav", "three"}};
+    } extracted[] = {{"link (2).wav", "precious"}, {"dangling (2).wav", "two"},
+                     {"folder (2).wav", "three"}};
     for (const auto& e : extracted) {
         SCOPED_TRACE(e.name);
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(sounds + "/" + e.name)));
         EXPECT_EQ(ReadTextFile(sounds + "/" + e.name), e.contents);
     }
+    EXPECT_EQ(static_cast<CTriggerArray*>(sets.FindSet("Hostile"))->GetTrigger(0)->m_soundFile,
+              sounds + "/link (2).wav");
 }
 
 TEST_F(HostilePackTest, PackCutShortAnywhereIsRefused) {

@@ -86,9 +86,16 @@ TEST_F(Triggers, DeleteShowsTheFirstTriggerAfterwards) {
     EXPECT_EQ(ui.messages, std::vector<std::string>{"Select a trigger, then hit delete"});
     EXPECT_EQ(set.GetCount(), 1);
 
+    ASSERT_TRUE(editor.HasTrigger());
+    EXPECT_FALSE(editor.m_output.empty());
     editor.Delete(true);
     EXPECT_EQ(set.GetCount(), 0);
     EXPECT_TRUE(editor.ListNames().empty());
+    // The last trigger's fields go with it.
+    EXPECT_FALSE(editor.HasTrigger());
+    EXPECT_EQ(editor.m_selected, "");
+    EXPECT_EQ(editor.m_output, "");
+    EXPECT_EQ(editor.m_sound, "");
     editor.Delete(false);
     EXPECT_EQ(ui.messages.size(), 2u);
 }

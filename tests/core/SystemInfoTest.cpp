@@ -29,7 +29,9 @@ TEST(KiloBytes, RoundsDownAndNeverOverflows) {
 }
 
 TEST(AboutTexts, FollowTheBoxFormats) {
-    EXPECT_EQ(MemoryText(16384), "16384 KB");
+    // Memory and disk figures read alike: digits grouped in threes.
+    EXPECT_EQ(MemoryText(16384), "16,384 KB");
+    EXPECT_EQ(MemoryText(16318144), "16,318,144 KB");
     EXPECT_EQ(MemoryText(0), "0 KB");
     // The mount point stands where the drive letter stood, without its colon.
     EXPECT_EQ(DiskSpaceText(DiskSpace{83290268, "/"}), "83,290,268 KB Free on /");
@@ -112,4 +114,23 @@ TEST(SystemQueries, MissingDirectoryIsUnavailable) {
     std::optional<DiskSpace> space = FreeDiskSpace("/no/such/directory/for/tarn32");
     EXPECT_FALSE(space.has_value());
     EXPECT_EQ(DiskSpaceText(space), "Unavailable");
+}
+
+TEST(AboutTexts, DistributionComesFromOsRelease) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nID=debian\n",
+         "Debian GNU/Linux 12 (bookworm)"},
+        {"PRETTY_NAME='Single quoted'\n", "Single quoted"},
+        {"PRETTY_NAME=Bare\r\n", "Bare"},
+        {"PRETTY_NAME=\"Say \\\"hi\\\"\"\n", "Say \"hi\""},
+        {"NAME=Fedora Linux\nVERSION=\"39 (Workstation Edition)\"\n",
+         "Fedora Linux 39 (Workstation Edition)"},
+        {"NAME=Alpine\n", "Alpine"},
+        {"# PRETTY_NAME=commented\n", "Linux"},
+        {"", "Linux"},
+    };
+    for (const auto& [text, name] : cases)
+        EXPECT_EQ(DistributionName(text), name) << text;
+    EXPECT_EQ(SystemLine("Debian GNU/Linux 12 (bookworm)", "6.4.2"),
+              "Debian GNU/Linux 12 (bookworm), Qt 6.4.2");
 }

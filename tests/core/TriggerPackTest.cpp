@@ -45,7 +45,6 @@ TEST_F(TriggerPackTest, RoundTripCarriesSetSoundsAndTimes) {
     combat.Add(std::make_unique<CTrigger>("bell", "listen", bell));
     combat.Add(std::make_unique<CTrigger>("quiet", "shh", ""));
     combat.Add(std::make_unique<CTrigger>("ghost", "boo", source + "/gone.wav"));
-    WriteTextFile(sounds + "/roar.wav", "an older roar"); // replaced without asking
 
     FakePackDialogs dialogs;
     dialogs.set = "combat";
@@ -236,11 +235,12 @@ TEST_F(TriggerPackTest, ImportThatStopsLeavesTheSoundsFolderAsItWas) {
         EXPECT_EQ(ReadTextFile(sounds + "/roar.wav"), FileWithBytes(100000));
     }
 
-    // The whole pack replaces both.
+    // The whole pack goes in beside the sounds of the first, which stay.
     EXPECT_TRUE(ImportTriggerPackFile(doc, secondPack, sounds, ui));
-    EXPECT_EQ(SoundsFolder(), (Strings{"bell.wav", "roar.wav"}));
-    EXPECT_EQ(ReadTextFile(sounds + "/bell.wav"), "dong");
-    EXPECT_EQ(ReadTextFile(sounds + "/roar.wav"), FileWithBytes(100000, 3));
+    EXPECT_EQ(SoundsFolder(), (Strings{"bell (2).wav", "bell.wav", "roar (2).wav", "roar.wav"}));
+    EXPECT_EQ(ReadTextFile(sounds + "/bell.wav"), "ding");
+    EXPECT_EQ(ReadTextFile(sounds + "/bell (2).wav"), "dong");
+    EXPECT_EQ(ReadTextFile(sounds + "/roar (2).wav"), FileWithBytes(100000, 3));
 }
 
 TEST_F(TriggerPackTest, SetWithoutSoundsGivesAnEmptyRecordList) {
@@ -550,3 +550,81 @@ TEST_F(TriggerPackTest, MissingPackOrSoundsFolderIsReported) {
 }
 
 } // namespace
+
+TEST(SoundExtractionNames, NumberGoesBeforeTheExtension) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ding.wav", "ding (2).wav"}, {"a.b.WAV", "a.b (2).WAV"},  {"noext", "noext (2)"},
+        {".wav", ".wav (2)"},         {"trail.", "trail (2)."}};
+    for (const auto& [name, numbered] : cases)
+        EXPECT_EQ(SoundExtraction::NumberedName(name, 2), numbered) << name;
+}
+
+// A sound the player already has is never replaced by an import: the same
+// bytes are used as they are, other bytes make the pack's copy take a free
+// name, the imported trigger plays the pack's sound and the closing message
+// says which sounds were renamed.
+TEST_F(TriggerPackTest, ImportNeverReplacesASoundThePlayerHas) {
+    const std::string packSound = "pack ding";
+    const std::string done = "Import completed successfully, new set is named: Bells";
+    const std::string renamedHead = "\n\nThe sounds folder already had other sounds of these "
+                                    "names, so the new triggers play the pack's sounds under new "
+                                    "names:";
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> before; // "<dir>" makes a folder
+        bool secondRecord;                          // the pack also carries "ding (2).wav"
+        const char* played;
+        std::string message;
+    } cases[] = {
+        {"free name", {}, false, "ding.wav", done},
+        {"same bytes reused", {{"ding.wav", packSound}}, false, "ding.wav", done},
+        {"other bytes", {{"ding.wav", "mine"}}, false, "ding (2).wav",
+         done + renamedHead + "\nding.wav as ding (2).wav"},
+        {"numbered name taken too",
+         {{"ding.wav", "mine"}, {"ding (2).wav", "also mine"}},
+         false,
+         "ding (3).wav",
+         done + renamedHead + "\nding.wav as ding (3).wav"},
+        {"earlier import's copy reused",
+         {{"ding.wav", "mine"}, {"ding (2).wav", packSound}},
+         false,
+         "ding (2).wav",
+         done + renamedHead + "\nding.wav as ding (2).wav"},
+        {"a folder of that name", {{"ding.wav", "<dir>"}}, false, "ding (2).wav",
+         done + renamedHead + "\nding.wav as ding (2).wav"},
+        {"a free name another record needs is skipped",
+         {{"ding.wav", "mine"}},
+         true,
+         "ding (3).wav",
+         done + renamedHead + "\nding.wav as ding (3).wav"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(sounds);
+        fs::create_directories(sounds);
+        for (const auto& [name, contents] : c.before) {
+            if (contents == "<dir>")
+                fs::create_directories(sounds + "/" + name);
+            else
+                WriteTextFile(sounds + "/" + name, contents);
+        }
+        const std::string pack = root + "/bells.tpk";
+        WriteTextFile(pack, PackHead("Bells", "C:\\Sounds\\ding.wav", c.secondRecord ? 2 : 1) +
+                                Record("ding.wav", packSound) +
+                                (c.secondRecord ? Record("ding (2).wav", "second") : ""));
+        auto sets = TriggerSets();
+        FakeUserInterface importUi;
+        ASSERT_TRUE(ImportTriggerPackFile(sets, pack, sounds, importUi));
+        EXPECT_EQ(importUi.messages, Strings{c.message});
+        EXPECT_EQ(TriggerAt(sets, "Bells", 0).m_soundFile, sounds + "/" + c.played);
+        EXPECT_EQ(ReadTextFile(sounds + "/" + c.played), packSound);
+        for (const auto& [name, contents] : c.before)
+            if (contents != "<dir>")
+                EXPECT_EQ(ReadTextFile(sounds + "/" + name), contents) << name;
+        if (c.secondRecord)
+            EXPECT_EQ(ReadTextFile(sounds + "/ding (2).wav"), "second");
+        // Nothing left behind from the staging.
+        for (const auto& name : SoundsFolder())
+            EXPECT_NE(name.rfind(".tarn32-import-", 0), 0u) << name;
+    }
+}

@@ -68,7 +68,7 @@ TEST_F(WorldList, EmptyListOpensEmptyAndConnectsNothing) {
 TEST_F(WorldList, SelectionChangeStoresIntoTheWorldLeft) {
     editor.Open(0);
     ASSERT_TRUE(type("new.host", "5000", "line one\nline two", "connect"));
-    editor.SelectionChanged("Zork");
+    editor.SelectionChanged(1); // Zork
     CWorld* aard = doc.FindWorld("Aardwolf", 0);
     EXPECT_EQ(aard->m_host, "new.host");
     EXPECT_EQ(aard->m_port, 5000);
@@ -124,7 +124,7 @@ TEST_F(WorldList, PortRefusalKeepsThePreviousPortAndTakesTheRest) {
     EXPECT_EQ(ui.messages,
               (std::vector<std::string>{"Please enter a positive integer.",
                                         "Please enter an integer between 1 and 65535."}));
-    editor.SelectionChanged("Aardwolf");
+    editor.SelectionChanged(0); // Aardwolf
     CWorld* zork = doc.FindWorld("Zork", 0);
     EXPECT_EQ(zork->m_port, 4000);
     EXPECT_EQ(zork->m_host, "other.host");
@@ -268,4 +268,72 @@ TEST_F(WorldList, NoWorldSelectedRefusesNoPort) {
     EXPECT_TRUE(type("", "0"));
     EXPECT_TRUE(type("", "junk"));
     EXPECT_TRUE(ui.messages.empty());
+}
+
+// Older world lists may hold two worlds of one name (a host added from the
+// command line twice). Every action works on the world of the line chosen,
+// never on the first world that carries its name.
+TEST_F(WorldList, WorldsOfOneNameAreKeptApartByTheirLine) {
+    add("localhost", "first.example", 4000);
+    add("localhost", "second.example", 5000);
+    const auto first = doc.m_worlds[2];
+    const auto second = doc.m_worlds[3];
+    // Equal names keep the document's order.
+    ASSERT_EQ(editor.ListNames(),
+              (std::vector<std::string>{"Aardwolf", "localhost", "localhost", "Zork"}));
+
+    editor.Open(2);
+    EXPECT_EQ(editor.m_fields.port, 5000);
+    EXPECT_EQ(editor.SelectedLine(), 2);
+    ASSERT_TRUE(type("typed.example", "6000"));
+    editor.SelectionChanged(1);
+    EXPECT_EQ(second->m_port, 6000);
+    EXPECT_EQ(second->m_host, "typed.example");
+    EXPECT_EQ(first->m_port, 4000);
+    EXPECT_EQ(editor.m_fields.host, "first.example");
+
+    editor.SelectionChanged(2);
+    prompts.answers = {"elsewhere"};
+    ASSERT_TRUE(editor.Rename());
+    EXPECT_EQ(second->m_name, "elsewhere");
+    EXPECT_EQ(first->m_name, "localhost");
+
+    second->m_name = "localhost";
+    editor.SelectionChanged(2);
+    ui.answers = {true};
+    ASSERT_TRUE(editor.Delete());
+    ASSERT_EQ(doc.GetWorldCount(), 3);
+    EXPECT_EQ(doc.m_worlds[2], first);
+
+    add("localhost", "third.example", 7000);
+    editor.SelectionChanged(2);
+    int stored = 0;
+    EXPECT_EQ(editor.Finish(2, stored), doc.m_worlds[3]);
+    EXPECT_EQ(stored, 2);
+}
+
+// The world of the window the dialog was asked from wins over the line
+// remembered; a world the document no longer holds does not count.
+TEST_F(WorldList, OpensOnThePreferredWorld) {
+    add("Zork", "zork2.example", 4001);
+    const auto secondZork = doc.m_worlds[2];
+    const CWorld gone;
+    struct Case {
+        const char* what;
+        const CWorld* preferred;
+        int stored;
+        const char* host;
+        int line;
+    };
+    const Case cases[] = {{"window's world", secondZork.get(), 0, "zork2.example", 2},
+                          {"no window world", nullptr, 1, "zork.example", 1},
+                          {"world not in the list", &gone, 0, "aard.example", 0},
+                          {"neither", nullptr, 9, "", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorldListEditor e(doc, ui, prompts);
+        e.Open(c.stored, c.preferred);
+        EXPECT_EQ(e.m_fields.host, c.host);
+        EXPECT_EQ(e.SelectedLine(), c.line);
+    }
 }

@@ -384,7 +384,8 @@ TEST_F(WorldSettingsFileTest, RenameCopyAndDeleteInTheWorldListCarryTheSettings)
     ASSERT_TRUE(editor.Rename());
     ASSERT_TRUE(editor.Copy());
     EXPECT_EQ(prompts.prompts.back(), "Enter a Name for the copy of Arrakis");
-    editor.SelectionChanged("Zork");
+    editor.SelectionChanged(2); // Arrakis, Arrakis Copy, Zork
+    ASSERT_EQ(editor.m_fields.selected, "Zork");
     ui.answers = {true};
     ASSERT_TRUE(editor.Delete());
     ASSERT_TRUE(loaded->OnSaveDocument(list));

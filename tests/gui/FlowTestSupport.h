@@ -36,10 +36,11 @@ inline void runCommand(CMainFrame* frame, Command id) {
     action->trigger();
 }
 
-// The field a caption labels (its buddy), as the user finds it on screen.
+// The field a caption labels (its buddy), as the user finds it on screen:
+// by the caption's words, whichever letter is underlined.
 template <typename Field = QWidget> Field* fieldOf(QWidget* window, const QString& caption) {
     for (auto* label : window->findChildren<QLabel*>())
-        if (label->text() == caption && label->buddy())
+        if (label->text().remove(QLatin1Char('&')) == caption && label->buddy())
             return qobject_cast<Field*>(label->buddy());
     return nullptr;
 }

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <deque>
@@ -137,9 +138,16 @@ public:
         if (auto* box = qobject_cast<QMessageBox*>(w))
             return w->windowTitle() + QStringLiteral(": ") + box->text();
         QStringList labels;
-        for (auto* l : w->findChildren<QLabel*>())
-            if (!l->text().isEmpty())
-                labels << l->text();
+        for (auto* l : w->findChildren<QLabel*>()) {
+            if (l->text().isEmpty())
+                continue;
+            // As the user reads it: the marker of a field's letter is an
+            // underline on screen, "&&" a plain &.
+            QString text = l->text();
+            if (l->buddy())
+                text.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
+            labels << text;
+        }
         return w->windowTitle() + QStringLiteral(": ") + labels.join(QStringLiteral(" | "));
     }
 

@@ -32,6 +32,15 @@ void TriggerEditor::loadFirst() {
             return;
         }
     }
+    // An empty set: the fields of a deleted trigger would look editable
+    // while nothing would ever take what is typed there.
+    m_selected.clear();
+    m_output.clear();
+    m_sound.clear();
+}
+
+bool TriggerEditor::HasTrigger() const {
+    return selectedTrigger() != nullptr;
 }
 
 void TriggerEditor::Open() {

@@ -18,7 +18,8 @@ public:
 
     std::vector<std::string> ListNames() const;
 
-    // Shows the first trigger of the set (in the set's order).
+    // Shows the first trigger of the set (in the set's order), or empty
+    // fields when the set has none.
     void Open();
     void StoreFields();
     void SelectionChanged(const std::string& newPattern);
@@ -29,6 +30,9 @@ public:
     // Plays the sound field's file, or tells the user it is missing.
     void Test();
     void Ok() { StoreFields(); }
+    // Whether the fields belong to a trigger; in an empty set they are
+    // empty and take no typing.
+    bool HasTrigger() const;
 
     std::string m_sound;
     std::string m_output;

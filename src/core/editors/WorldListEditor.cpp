@@ -16,25 +16,40 @@ WorldListEditor::WorldListEditor(CMudDoc& doc, UserInterface& ui, NamePrompts& p
     clearFields();
 }
 
-std::vector<std::string> WorldListEditor::ListNames() const {
-    std::vector<std::string> names;
+std::vector<WorldListEditor::Line> WorldListEditor::Lines() const {
+    std::vector<Line> lines;
     for (const auto& world : m_doc.m_worlds)
         if (world)
-            names.push_back(world->m_name);
-    return SortedForList(std::move(names));
+            lines.push_back({world->m_name, world});
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Line& a, const Line& b) { return ListLess(a.name, b.name); });
+    return lines;
+}
+
+std::vector<std::string> WorldListEditor::ListNames() const {
+    std::vector<std::string> names;
+    for (auto& line : Lines())
+        names.push_back(std::move(line.name));
+    return names;
 }
 
 int WorldListEditor::SelectedLine() const {
-    if (!FindWorld(m_fields.selected))
+    if (!m_world)
         return -1;
-    const auto names = ListNames();
-    // The exact name first: two worlds whose names differ only in case are
-    // two lines.
-    auto it = std::find(names.begin(), names.end(), m_fields.selected);
-    if (it == names.end())
-        it = std::find_if(names.begin(), names.end(),
-                          [&](const std::string& n) { return NamesEqual(n, m_fields.selected); });
-    return it == names.end() ? -1 : static_cast<int>(it - names.begin());
+    const auto lines = Lines();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].world == m_world)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::shared_ptr<CWorld> WorldListEditor::SelectedWorld() const {
+    if (!m_world)
+        return nullptr;
+    for (const auto& world : m_doc.m_worlds)
+        if (world == m_world)
+            return world;
+    return nullptr;
 }
 
 std::shared_ptr<CWorld> WorldListEditor::FindWorld(const std::string& name) const {
@@ -44,12 +59,24 @@ std::shared_ptr<CWorld> WorldListEditor::FindWorld(const std::string& name) cons
     return nullptr;
 }
 
-void WorldListEditor::Open(int storedIndex) {
-    const auto names = ListNames();
-    if (storedIndex >= 0 && storedIndex < static_cast<int>(names.size()))
-        m_fields.selected = names[static_cast<std::size_t>(storedIndex)];
-    if (auto world = FindWorld(m_fields.selected))
-        load(*world);
+void WorldListEditor::Open(int storedIndex, const CWorld* preferred) {
+    const auto lines = Lines();
+    for (const auto& line : lines) {
+        if (preferred && line.world.get() == preferred) {
+            select(line.world);
+            return;
+        }
+    }
+    if (storedIndex >= 0 && storedIndex < static_cast<int>(lines.size()))
+        select(lines[static_cast<std::size_t>(storedIndex)].world);
+}
+
+void WorldListEditor::select(std::shared_ptr<CWorld> world) {
+    m_world = std::move(world);
+    if (m_world)
+        load(*m_world);
+    else
+        clearFields();
 }
 
 bool WorldListEditor::TakeFields(const std::string& host, const std::string& portText,
@@ -63,7 +90,7 @@ bool WorldListEditor::TakeFields(const std::string& host, const std::string& por
         m_fields.connectText = ToStoredLineBreaks(connectText);
     // With no world selected the fields belong to nobody and are never
     // stored; the cleared port (0) is not worth a refusal then.
-    if (!FindWorld(m_fields.selected))
+    if (!SelectedWorld())
         return true;
     std::string refusal;
     if (auto port = ParsePort(portText, refusal)) {
@@ -75,7 +102,7 @@ bool WorldListEditor::TakeFields(const std::string& host, const std::string& por
 }
 
 void WorldListEditor::StoreFields() {
-    if (auto world = FindWorld(m_fields.selected)) {
+    if (auto world = SelectedWorld()) {
         world->m_host = m_fields.host;
         world->m_port = m_fields.port;
         world->m_connectText = m_fields.connectText;
@@ -112,16 +139,18 @@ void WorldListEditor::clearFields() {
     m_fields.triggerSet = m_fields.macroSet = m_fields.aliasSet = m_fields.speedWalkSet = "Default";
 }
 
-void WorldListEditor::SelectionChanged(const std::string& newName) {
+void WorldListEditor::SelectionChanged(int line) {
     StoreFields();
-    m_fields.selected = newName;
-    if (auto world = FindWorld(newName))
-        load(*world);
+    const auto lines = Lines();
+    if (line >= 0 && line < static_cast<int>(lines.size()))
+        select(lines[static_cast<std::size_t>(line)].world);
+    else
+        select(nullptr);
 }
 
 void WorldListEditor::SelectionCleared() {
     StoreFields();
-    clearFields();
+    select(nullptr);
 }
 
 bool WorldListEditor::Add() {
@@ -136,15 +165,15 @@ bool WorldListEditor::Add() {
     auto world = std::make_shared<CWorld>();
     world->m_name = *name;
     m_doc.AddWorld(world);
-    load(*world);
+    select(world);
     return true;
 }
 
 bool WorldListEditor::Delete() {
-    auto world = FindWorld(m_fields.selected);
+    auto world = SelectedWorld();
     if (!world)
         return false;
-    if (!m_ui.askOkCancel("Delete world " + m_fields.selected + " ?"))
+    if (!m_ui.askOkCancel("Delete world " + world->m_name + " ?"))
         return false;
     // The document lets go of the record; a world window still connected to
     // it keeps it alive through its own reference.
@@ -154,13 +183,13 @@ bool WorldListEditor::Delete() {
             break;
         }
     }
-    clearFields();
+    select(nullptr);
     return true;
 }
 
 bool WorldListEditor::Rename() {
     StoreFields();
-    auto world = FindWorld(m_fields.selected);
+    auto world = SelectedWorld();
     if (!world) {
         m_ui.message("Select a world to rename, first.");
         return false;
@@ -179,7 +208,7 @@ bool WorldListEditor::Rename() {
 
 bool WorldListEditor::Copy() {
     StoreFields();
-    auto world = FindWorld(m_fields.selected);
+    auto world = SelectedWorld();
     if (!world) {
         m_ui.message("Select a world to copy, first.");
         return false;
@@ -194,13 +223,13 @@ bool WorldListEditor::Copy() {
     auto copy = std::make_shared<CWorld>(*world);
     copy->m_name = *name;
     m_doc.AddWorld(copy);
-    load(*copy);
+    select(copy);
     return true;
 }
 
 std::shared_ptr<CWorld> WorldListEditor::BeginChangeSet() {
     StoreFields();
-    auto world = FindWorld(m_fields.selected);
+    auto world = SelectedWorld();
     if (!world)
         m_ui.message("Select a world first.");
     return world;
@@ -218,7 +247,7 @@ std::shared_ptr<CWorld> WorldListEditor::Finish(int listLine, int& storedIndex) 
     // to speak of and leaves the remembered one alone.
     if (listLine >= 0 || !m_doc.m_worlds.empty())
         storedIndex = std::max(listLine, -1);
-    auto world = FindWorld(m_fields.selected);
+    auto world = SelectedWorld();
     if (world)
         StoreFields();
     return world;

@@ -36,16 +36,32 @@ public:
         bool serverSounds = true;
     };
 
+    // One line of the list and the record it stands for. Old world lists may
+    // hold two worlds of one name, so a line is known by its record, never
+    // by its text.
+    struct Line {
+        std::string name;
+        std::shared_ptr<CWorld> world;
+    };
+
     WorldListEditor(CMudDoc& doc, UserInterface& ui, NamePrompts& prompts);
 
-    // The worlds' names in the order the list shows them.
+    // The lines in the order the list shows them: by name, worlds of one
+    // name in the document's order.
+    std::vector<Line> Lines() const;
     std::vector<std::string> ListNames() const;
-    // The list line of the selected world, or -1 when it names no world.
+    // The list line of the selected world, or -1 when none is selected.
     int SelectedLine() const;
+    // The world the fields belong to, or null; a world deleted meanwhile is
+    // no longer selected.
+    std::shared_ptr<CWorld> SelectedWorld() const;
+    // The first world of that name (any case), for the taken-name checks.
     std::shared_ptr<CWorld> FindWorld(const std::string& name) const;
 
-    // Selects the line of the stored index, when there is such a line.
-    void Open(int storedIndex);
+    // Selects `preferred` when the document holds it (the world of the window
+    // the dialog was asked from), else the line of the stored index, when
+    // there is such a line.
+    void Open(int storedIndex, const CWorld* preferred = nullptr);
 
     // Takes the values typed into the fields. A port that is not a whole
     // number from 1 to 65535 is refused with its message and the previous port
@@ -55,13 +71,13 @@ public:
     // kept as it is; any other gets carriage return and line feed pairs.
     bool TakeFields(const std::string& host, const std::string& portText,
                     const std::string& description, const std::string& connectText);
-    // Writes host, port, connect text, description and the secure switch into
-    // the selected world.
+    // Writes host, port, connect text, description and the world's switches
+    // into the selected world.
     void StoreFields();
 
     // Stores the fields into the world selected before, then shows the world of
-    // the new line.
-    void SelectionChanged(const std::string& newName);
+    // that line of Lines().
+    void SelectionChanged(int line);
     // The list's selection was cleared: the fields are stored into the world
     // they showed and then belong to none, so no later action takes that
     // world.
@@ -90,10 +106,13 @@ public:
     Fields m_fields;
 
 private:
+    // Selects the world and shows its fields.
+    void select(std::shared_ptr<CWorld> world);
     void load(const CWorld& world);
     void clearFields();
 
     CMudDoc& m_doc;
     UserInterface& m_ui;
     NamePrompts& m_prompts;
+    std::shared_ptr<CWorld> m_world;
 };

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,16 +60,6 @@ void applyStatus(int fd, const std::string& path, const FileStatusBlock& status)
     times[1].tv_nsec = 0;
     if (::futimens(fd, times) != 0)
         ThrowFileErrno(errno, path);
-}
-
-// Hidden, and random: a pack cannot know it in advance.
-std::string temporaryName() {
-    static std::mt19937_64 random{std::random_device{}()};
-    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string name = ".tarn32-import-";
-    for (int i = 0; i < 10; ++i)
-        name += digits[random() % 36];
-    return name;
 }
 
 void readBlock(CArchive& ar, std::uint8_t (&block)[FileStatusBlock::kSize]) {
@@ -168,70 +157,6 @@ bool WriteSoundRecord(CArchive& ar, const std::string& soundPath, UserInterface&
         ui.message("Error copying sound file into trigger set:\n" + ArchiveErrorText(e.m_cause));
     }
     return false;
-}
-
-SoundExtraction::SoundExtraction(std::string directory) : m_directory(std::move(directory)) {}
-
-SoundExtraction::~SoundExtraction() {
-    for (const Staged& staged : m_staged)
-        ::unlinkat(m_dirFd, staged.temp.c_str(), 0);
-    if (m_dirFd >= 0)
-        ::close(m_dirFd);
-}
-
-int SoundExtraction::dirFd() {
-    if (m_dirFd < 0) {
-        int fd;
-        do {
-            fd = ::open(m_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0)
-            ThrowFileErrno(errno, m_directory);
-        m_dirFd = fd;
-    }
-    return m_dirFd;
-}
-
-int SoundExtraction::Begin(const std::string& name) {
-    const int dir = dirFd();
-    // A folder of that name could not be replaced at the end; say so now,
-    // for this record, rather than after the whole pack was read.
-    struct stat st {};
-    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
-        ThrowFileErrno(EISDIR, PathOf(name));
-    for (auto it = m_staged.begin(); it != m_staged.end(); ++it) {
-        if (it->name == name) {
-            ::unlinkat(dir, it->temp.c_str(), 0);
-            m_staged.erase(it);
-            break;
-        }
-    }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string temp = temporaryName();
-        int fd;
-        do {
-            fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          0644);
-        } while (fd < 0 && errno == EINTR);
-        if (fd >= 0) {
-            m_staged.push_back({temp, name});
-            return fd;
-        }
-        if (errno != EEXIST)
-            ThrowFileErrno(errno, PathOf(name));
-    }
-    ThrowFileErrno(EEXIST, PathOf(name));
-}
-
-void SoundExtraction::Commit() {
-    while (!m_staged.empty()) {
-        const Staged& staged = m_staged.front();
-        // rename() replaces a symbolic link of the name itself, never the
-        // file it points at.
-        if (::renameat(m_dirFd, staged.temp.c_str(), m_dirFd, staged.name.c_str()) != 0)
-            ThrowFileErrno(errno, PathOf(staged.name));
-        m_staged.erase(m_staged.begin());
-    }
 }
 
 bool ReadSoundRecord(CArchive& ar, SoundExtraction& extraction, UserInterface& ui,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "persistence/SoundExtraction.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -53,45 +55,6 @@ std::string SoundRecordName(std::string_view path);
 // progress callback stops it.
 bool WriteSoundRecord(CArchive& ar, const std::string& soundPath, UserInterface& ui,
                       const CopyProgress& progress = {});
-
-// The sound files of one import. Each record is written under a temporary
-// name in the sounds folder, and the files are put in place under their own
-// names only by Commit, once the whole pack has been read: a cancelled or
-// failed import leaves the folder as it was, so a sound the player already
-// had is never lost to one cut off half way. The folder is opened at the
-// first record and never left: a symbolic link of a record's name is
-// replaced, never written through.
-class SoundExtraction {
-public:
-    explicit SoundExtraction(std::string directory);
-    // Removes every file that was not put in place.
-    ~SoundExtraction();
-    SoundExtraction(const SoundExtraction&) = delete;
-    SoundExtraction& operator=(const SoundExtraction&) = delete;
-
-    const std::string& directory() const { return m_directory; }
-    // The file a record of that name becomes, for messages.
-    std::string PathOf(const std::string& name) const { return m_directory + "/" + name; }
-
-    // Creates the temporary file for a record of that name and returns its
-    // descriptor; a file of the same name read before is dropped, as the
-    // later one would replace it. Throws CFileException.
-    int Begin(const std::string& name);
-    // Renames every file read over its own name, in the order read. Throws
-    // CFileException; the files not yet renamed are then removed.
-    void Commit();
-
-private:
-    int dirFd();
-
-    struct Staged {
-        std::string temp;
-        std::string name;
-    };
-    std::string m_directory;
-    int m_dirFd = -1;
-    std::vector<Staged> m_staged;
-};
 
 // Reads one record into the extraction. True on success; false after the user
 // has been told why (a name that is empty, "." or ".." is refused without a

@@ -42,19 +42,33 @@ std::vector<std::string> soundsToPack(const CSelArray& set) {
     return sounds;
 }
 
-// The imported triggers play the extracted copies; one that names a file the
-// pack did not carry is kept pointing at where it would be, and the user told.
-void pointAtExtractedSounds(CTriggerArray& set, const std::string& soundsDirectory,
+// The imported triggers play the extracted copies, under the names they went
+// in under; one that names a file the pack did not carry is kept pointing at
+// where it would be, and the user told.
+void pointAtExtractedSounds(CTriggerArray& set, const SoundExtraction& extraction,
                             UserInterface& ui) {
     for (const auto& item : set.m_items) {
         auto& trigger = static_cast<CTrigger&>(*item);
         if (trigger.m_soundFile.empty())
             continue;
-        trigger.m_soundFile = soundsDirectory + "/" + SoundRecordName(trigger.m_soundFile);
+        trigger.m_soundFile =
+            extraction.directory() + "/" + extraction.PlacedName(SoundRecordName(trigger.m_soundFile));
         if (!FileExists(trigger.m_soundFile))
             ui.message("Couldn't verify relationship of trigger " + trigger.m_name +
                        " to extracted file " + trigger.m_soundFile);
     }
+}
+
+// The closing message of an import names every sound that did not go in
+// under its own name, so the player knows both files are there.
+std::string renamedSoundsText(const std::vector<SoundExtraction::Renamed>& renamed) {
+    if (renamed.empty())
+        return {};
+    std::string text = "\n\nThe sounds folder already had other sounds of these names, so the "
+                       "new triggers play the pack's sounds under new names:";
+    for (const auto& r : renamed)
+        text += "\n" + r.name + " as " + r.placedAs;
+    return text;
 }
 
 } // namespace
@@ -164,18 +178,22 @@ bool ImportTriggerPack(CSetList& triggerSets, const std::string& soundsDirectory
 bool ImportTriggerPackFile(CSetList& triggerSets, const std::string& packPath,
                            const std::string& soundsDirectory, UserInterface& ui,
                            const CopyProgress& progress) {
-    std::shared_ptr<CTriggerArray> set = ReadTriggerPack(packPath, soundsDirectory, ui, progress);
+    std::vector<SoundExtraction::Renamed> renamed;
+    std::shared_ptr<CTriggerArray> set =
+        ReadTriggerPack(packPath, soundsDirectory, ui, progress, &renamed);
     if (!set)
         return false;
     set->SetName(ImportedSetName(set->GetName(), triggerSets));
     triggerSets.Add(set);
-    ui.notice("Import completed successfully, new set is named: " + set->GetName());
+    ui.notice("Import completed successfully, new set is named: " + set->GetName() +
+              renamedSoundsText(renamed));
     return true;
 }
 
 std::shared_ptr<CTriggerArray> ReadTriggerPack(const std::string& packPath,
                                                const std::string& soundsDirectory,
-                                               UserInterface& ui, const CopyProgress& progress) {
+                                               UserInterface& ui, const CopyProgress& progress,
+                                               std::vector<SoundExtraction::Renamed>* renamed) {
     CFile file;
     try {
         file.open(packPath, CFile::Read);
@@ -206,8 +224,10 @@ std::shared_ptr<CTriggerArray> ReadTriggerPack(const std::string& packPath,
                 return nullptr;
             }
         }
-        extraction.Commit();
-        pointAtExtractedSounds(*set, soundsDirectory, ui);
+        std::vector<SoundExtraction::Renamed> placedElsewhere = extraction.Commit();
+        if (renamed)
+            *renamed = std::move(placedElsewhere);
+        pointAtExtractedSounds(*set, extraction, ui);
         file.close();
     } catch (const CFileException& e) {
         ui.message(kLoadError + FileErrorText(e.m_cause));

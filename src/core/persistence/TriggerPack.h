@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CSelArray;
 class CSetList;
@@ -49,13 +50,16 @@ bool WriteTriggerPack(const CSelArray& set, const std::string& packPath, UserInt
 // set's triggers at the extracted copies. The set keeps the name it was
 // exported with; null after the user has been told why. The sounds are put
 // in place only once the whole pack has been read: on every failure, and on
-// a cancel, the sounds folder is left as it was.
-std::shared_ptr<CTriggerArray> ReadTriggerPack(const std::string& packPath,
-                                               const std::string& soundsDirectory,
-                                               UserInterface& ui,
-                                               const CopyProgress& progress = {});
+// a cancel, the sounds folder is left as it was. A sound the folder already
+// has is never replaced (see SoundExtraction); *renamed, when given,
+// receives the sounds that went in under another name.
+std::shared_ptr<CTriggerArray> ReadTriggerPack(
+    const std::string& packPath, const std::string& soundsDirectory, UserInterface& ui,
+    const CopyProgress& progress = {},
+    std::vector<SoundExtraction::Renamed>* renamed = nullptr);
 
-// ReadTriggerPack, then the set is named and appended to triggerSets. True
+// ReadTriggerPack, then the set is named and appended to triggerSets; the
+// closing message names the sounds that went in under another name. True
 // when the set was added.
 bool ImportTriggerPackFile(CSetList& triggerSets, const std::string& packPath,
                            const std::string& soundsDirectory, UserInterface& ui,

@@ -62,7 +62,7 @@ constexpr std::array kCommands = {
     CommandInfo{C::Scrollback,
                 "Set how many lines each window keeps, and whether scrolling back splits it", "",
                 ""},
-    CommandInfo{C::Contents, "Open Winhelp, and display the contents of the TARN help file.", "",
+    CommandInfo{C::Contents, "Open the Tarn32 Help window, and display the contents of the TARN help file.", "",
                 ""},
     CommandInfo{C::About, "Display program information, version number and copyright", "About TARN",
                 "about"},
@@ -151,7 +151,7 @@ constexpr std::array kOptions = {
     MenuItem{C::CharacterSet, "Character Se&t..."},
     MenuItem{C::TelnetNegotiation, "Show Telnet &Negotiation"},
     MenuItem{C::ScreenReader, "Screen &Reader"},
-    MenuItem{C::SpeechSettings, "Spee&ch..."},
+    MenuItem{C::SpeechSettings, "Speec&h..."},
 };
 constexpr std::array kWindow = {
     MenuItem{C::NewWindow, "&New Window"},

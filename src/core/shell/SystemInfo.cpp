@@ -1,6 +1,8 @@
 #include "shell/SystemInfo.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -74,7 +76,7 @@ std::optional<DiskSpace> FreeDiskSpace(const std::string& path) {
 }
 
 std::string MemoryText(std::uint64_t kb) {
-    return std::to_string(kb) + " KB";
+    return GroupedDigits(kb) + " KB";
 }
 
 std::string GroupedDigits(std::uint64_t n) {
@@ -93,4 +95,67 @@ std::string DiskSpaceText(const std::optional<DiskSpace>& space) {
         return "Unavailable";
     // The colon after a drive letter would read as part of a folder name.
     return GroupedDigits(space->freeKB) + " KB Free on " + space->mountPoint;
+}
+
+namespace {
+
+// A value of os-release: quoted or bare, with the shell's backslash escapes
+// of a quoted value undone.
+std::string osReleaseValue(std::string value) {
+    while (!value.empty() && (value.back() == '\r' || value.back() == ' ' || value.back() == '\t'))
+        value.pop_back();
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        const char quote = value.front();
+        std::string out;
+        for (std::size_t i = 1; i + 1 < value.size(); ++i) {
+            if (quote == '"' && value[i] == '\\' && i + 2 < value.size())
+                ++i;
+            out += value[i];
+        }
+        return out;
+    }
+    return value;
+}
+
+} // namespace
+
+std::string DistributionName(const std::string& osRelease) {
+    std::string pretty, name, version;
+    std::istringstream lines(osRelease);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos || line.empty() || line[0] == '#')
+            continue;
+        const std::string key = line.substr(0, eq);
+        const std::string value = osReleaseValue(line.substr(eq + 1));
+        if (key == "PRETTY_NAME")
+            pretty = value;
+        else if (key == "NAME")
+            name = value;
+        else if (key == "VERSION")
+            version = value;
+    }
+    if (!pretty.empty())
+        return pretty;
+    if (!name.empty())
+        return version.empty() ? name : name + " " + version;
+    return "Linux";
+}
+
+std::string ReadOsRelease() {
+    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
+        std::ifstream in(path);
+        if (!in)
+            continue;
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    return {};
+}
+
+std::string SystemLine(const std::string& distribution, const std::string& qtVersion) {
+    return distribution + ", Qt " + qtVersion;
 }

@@ -30,7 +30,8 @@ std::optional<DiskSpace> FreeDiskSpace(const std::string& path);
 using DeviceQuery = std::function<std::optional<std::uint64_t>(const std::string&)>;
 std::string MountPointOf(const std::string& path, const DeviceQuery& deviceOf);
 
-// "%lu KB", as shown beside "Free Memory:".
+// "%s KB", the kilobytes grouped as the disk space's are, as shown beside
+// "Free Memory:".
 std::string MemoryText(std::uint64_t kb);
 // A number with its digits in groups of three, "83,290,268".
 std::string GroupedDigits(std::uint64_t n);
@@ -38,3 +39,12 @@ std::string GroupedDigits(std::uint64_t n);
 // drive letter and its colon once stood, or "Unavailable", as shown beside
 // "Disk Space Free:".
 std::string DiskSpaceText(const std::optional<DiskSpace>& space);
+
+// The distribution's own name for itself from the text of os-release
+// (PRETTY_NAME, else NAME and VERSION), or "Linux" when it gives none.
+std::string DistributionName(const std::string& osRelease);
+// The os-release text of this machine (/etc/os-release, else
+// /usr/lib/os-release), empty when neither can be read.
+std::string ReadOsRelease();
+// The line of the About box that says what the program runs on.
+std::string SystemLine(const std::string& distribution, const std::string& qtVersion);

@@ -32,7 +32,9 @@ FindBar::FindBar(COutputWnd& output, const AppSettings& settings, QWidget* paren
     : QWidget(parent), m_output(output), m_settings(settings) {
     setObjectName(QStringLiteral("findBar"));
     setAutoFillBackground(true);
-    auto* label = new QLabel(QStringLiteral("&Find:"), this);
+    // The bar shares the main window's keys with the menu bar: no letter of
+    // File, Edit, View, World, Options, Window or Help.
+    auto* label = new QLabel(QStringLiteral("F&ind:"), this);
     m_text = new QLineEdit(this);
     m_text->setAccessibleName(QStringLiteral("Find"));
     label->setBuddy(m_text);
@@ -48,7 +50,7 @@ FindBar::FindBar(COutputWnd& output, const AppSettings& settings, QWidget* paren
     m_newer->setAccessibleName(QStringLiteral("Previous match"));
     m_case = new QCheckBox(QStringLiteral("Match &case"), this);
     m_regex = new QCheckBox(QStringLiteral("Regular e&xpression"), this);
-    m_words = new QCheckBox(QStringLiteral("W&hole words"), this);
+    m_words = new QCheckBox(QStringLiteral("Whole wor&ds"), this);
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("findCount"));
     // The count, or what is wrong with an expression, takes the room it is

@@ -16,21 +16,27 @@ CAliasEditDlg::CAliasEditDlg(QWidget* parent, CAliasArray& set, UserInterface& u
     m_list = new QListWidget(this);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setAccessibleName(QStringLiteral("Aliases"));
-    auto* label = new QLabel(QStringLiteral("Alias Translation"), this);
+    // The list's letter, as every control has one.
+    auto* listLabel = new QLabel(QStringLiteral("A&liases"), this);
+    listLabel->setBuddy(m_list);
+    auto* label = new QLabel(QStringLiteral("Alias &Translation"), this);
     m_translation = multiLineBox(this);
     label->setBuddy(m_translation);
     auto* add = button(QStringLiteral("&Add"), this);
     auto* rename = button(QStringLiteral("&Rename"), this);
     auto* del = button(QStringLiteral("&Delete"), this);
     auto* help = button(QStringLiteral("&Help"), this);
-    auto* ok = button(QStringLiteral("OK"), this);
+    auto* ok = button(QStringLiteral("&OK"), this);
     ok->setDefault(true);
 
     auto* right = new QVBoxLayout;
     right->addWidget(label);
     right->addWidget(m_translation);
+    auto* left = new QVBoxLayout;
+    left->addWidget(listLabel);
+    left->addWidget(m_list, 1);
     auto* top = new QHBoxLayout;
-    top->addWidget(m_list, 1);
+    top->addLayout(left, 1);
     top->addLayout(right, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(add);

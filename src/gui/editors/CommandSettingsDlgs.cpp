@@ -32,12 +32,12 @@ CSpeedWalkSettingsDlg::CSpeedWalkSettingsDlg(QWidget* parent, UserInterface& ui)
         l->setTextFormat(Qt::PlainText);
     }
     m_check = new QCheckBox(QStringLiteral("&Enable Speed Walk"), this);
-    auto* prefixLabel = new QLabel(QStringLiteral("Speed Walk Prefix"), this);
+    auto* prefixLabel = new QLabel(QStringLiteral("Speed Walk &Prefix"), this);
     m_prefixBox = new QLineEdit(this);
     prefixLabel->setBuddy(m_prefixBox);
     auto* help = button(QStringLiteral("&Help"), this);
-    auto* cancel = button(QStringLiteral("Cancel"), this);
-    auto* ok = button(QStringLiteral("OK"), this);
+    auto* cancel = button(QStringLiteral("&Cancel"), this);
+    auto* ok = button(QStringLiteral("&OK"), this);
     ok->setDefault(true);
     connect(help, &QPushButton::clicked, this, [this] { m_ui.showHelp(kHelpTopic); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -87,11 +87,11 @@ CCmdStackDlg::CCmdStackDlg(QWidget* parent, UserInterface& ui) : QDialog(parent)
     m_check = new QCheckBox(QStringLiteral("&Enable Command Stacking"), this);
     m_charBox = new QLineEdit(this);
     m_charBox->setMaxLength(1);
-    auto* charLabel = new QLabel(QStringLiteral("Command Stacking Character"), this);
+    auto* charLabel = new QLabel(QStringLiteral("Command Stacking Ch&aracter"), this);
     charLabel->setBuddy(m_charBox);
-    auto* ok = button(QStringLiteral("OK"), this);
+    auto* ok = button(QStringLiteral("&OK"), this);
     ok->setDefault(true);
-    auto* cancel = button(QStringLiteral("Cancel"), this);
+    auto* cancel = button(QStringLiteral("&Cancel"), this);
     auto* help = button(QStringLiteral("&Help"), this);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -19,7 +19,7 @@ CCopyProgressWnd::CCopyProgressWnd(QWidget* parent) : QDialog(parent) {
     m_bar = new QProgressBar(this);
     m_bar->setRange(0, 1000);
     m_bar->setTextVisible(false);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     connect(cancel, &QPushButton::clicked, this, &CCopyProgressWnd::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -17,7 +17,7 @@ CMacroEditDlg::CMacroEditDlg(QWidget* parent, CMacroArray& set, UserInterface& u
     auto* grid = new QGridLayout;
     // Created F1 to F10 so that Tab walks down the left column, then the right.
     for (int i = 0; i < 10; ++i) {
-        auto* label = new QLabel(QStringLiteral("F%1").arg(i + 1), this);
+        auto* label = new QLabel(i < 9 ? QStringLiteral("F&%1").arg(i + 1) : QStringLiteral("F1&0"), this);
         auto* box = multiLineBox(this);
         box->setObjectName(QStringLiteral("F%1").arg(i + 1));
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -10,15 +10,34 @@
 
 #include <algorithm>
 
+namespace {
+
+// The prompt names the field, so it carries the field's letter: its first
+// letter that OK and Cancel do not use. An & of the prompt's own shows as
+// one.
+QString withLetter(QString prompt) {
+    prompt.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    for (int i = 0; i < prompt.size(); ++i) {
+        const QChar c = prompt[i].toLower();
+        if (c.isLetterOrNumber() && c != QLatin1Char('o') && c != QLatin1Char('c')) {
+            prompt.insert(i, QLatin1Char('&'));
+            break;
+        }
+    }
+    return prompt;
+}
+
+} // namespace
+
 CNameDlg::CNameDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("New"));
-    m_promptLabel = new QLabel(QStringLiteral("Enter a name for your new world"), this);
+    m_promptLabel = new QLabel(withLetter(QStringLiteral("Enter a name for your new world")), this);
     m_promptLabel->setWordWrap(true);
     m_field = new QLineEdit(this);
     m_promptLabel->setBuddy(m_field);
-    auto* ok = editorwidgets::button(QStringLiteral("OK"), this);
+    auto* ok = editorwidgets::button(QStringLiteral("&OK"), this);
     ok->setDefault(true);
-    auto* cancel = editorwidgets::button(QStringLiteral("Cancel"), this);
+    auto* cancel = editorwidgets::button(QStringLiteral("&Cancel"), this);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -34,7 +53,7 @@ CNameDlg::CNameDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void CNameDlg::setPrompt(const std::string& prompt) {
-    m_promptLabel->setText(fromLatin1(prompt));
+    m_promptLabel->setText(withLetter(fromLatin1(prompt)));
     // A wrapping label asks for little width, so the dialog would open narrow
     // and break even a short prompt; it is as wide as the prompt, and only a
     // prompt wider than a long line wraps.
@@ -55,7 +74,7 @@ CRenameDlg::CRenameDlg(QWidget* parent) : QDialog(parent) {
     m_oldName = new QLabel(this);
     m_oldName->setTextFormat(Qt::PlainText);
     m_field = new QLineEdit(this);
-    auto* to = new QLabel(QStringLiteral("To"), this);
+    auto* to = new QLabel(QStringLiteral("&To"), this);
     to->setBuddy(m_field);
     auto* ok = editorwidgets::button(QStringLiteral("&OK"), this);
     ok->setDefault(true);

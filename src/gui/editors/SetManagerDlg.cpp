@@ -10,6 +10,7 @@
 #include "model/Trigger.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 using namespace editorwidgets;
@@ -20,6 +21,9 @@ CSetManagerDlg::CSetManagerDlg(QWidget* parent, CSetList& sets, SetKind kind,
     m_list = new QListWidget(this);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setAccessibleName(QStringLiteral("Sets"));
+    // The list's letter, as every control has one.
+    auto* listLabel = new QLabel(QStringLiteral("&Sets"), this);
+    listLabel->setBuddy(m_list);
     auto* ok = button(QStringLiteral("&Ok"), this);
     ok->setDefault(true);
     m_edit = button(QStringLiteral("&Edit"), this);
@@ -55,8 +59,11 @@ CSetManagerDlg::CSetManagerDlg(QWidget* parent, CSetList& sets, SetKind kind,
     for (auto* b : {ok, m_edit, m_copy, m_new, m_delete, m_cancel})
         buttons->addWidget(b);
     buttons->addStretch();
+    auto* listColumn = new QVBoxLayout;
+    listColumn->addWidget(listLabel);
+    listColumn->addWidget(m_list, 1);
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(m_list, 1);
+    layout->addLayout(listColumn, 1);
     layout->addLayout(buttons);
 
     setChoosingMode(false);

@@ -16,15 +16,15 @@ CSpeedWalkEditDlg::CSpeedWalkEditDlg(QWidget* parent) : QDialog(parent) {
     m_keyBox = new QLineEdit(this);
     m_keyBox->setMaxLength(1);
     m_textBox = new QLineEdit(this);
-    auto* ok = button(QStringLiteral("OK"), this);
+    auto* ok = button(QStringLiteral("&OK"), this);
     ok->setDefault(true);
-    auto* cancel = button(QStringLiteral("Cancel"), this);
+    auto* cancel = button(QStringLiteral("&Cancel"), this);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Speed Walk Key:"), m_keyBox);
-    form->addRow(QStringLiteral("Speed Walk Text:"), m_textBox);
+    form->addRow(QStringLiteral("Speed Walk &Key:"), m_keyBox);
+    form->addRow(QStringLiteral("Speed Walk &Text:"), m_textBox);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
@@ -54,6 +54,9 @@ CSpeedWalkListDlg::CSpeedWalkListDlg(QWidget* parent, CSpeedWalkArray& set, User
     m_list = new QListWidget(this);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setAccessibleName(QStringLiteral("Speedwalks"));
+    // The list's letter, as every control has one.
+    auto* listLabel = new QLabel(QStringLiteral("&Speedwalks"), this);
+    listLabel->setBuddy(m_list);
     auto* help = button(QStringLiteral("&Help"), this);
     auto* add = button(QStringLiteral("&Add"), this);
     auto* edit = button(QStringLiteral("&Edit"), this);
@@ -76,8 +79,11 @@ CSpeedWalkListDlg::CSpeedWalkListDlg(QWidget* parent, CSpeedWalkArray& set, User
     buttons->addStretch();
     for (auto* b : {help, ok, cancel})
         buttons->addWidget(b);
+    auto* listColumn = new QVBoxLayout;
+    listColumn->addWidget(listLabel);
+    listColumn->addWidget(m_list, 1);
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(m_list, 1);
+    layout->addLayout(listColumn, 1);
     layout->addLayout(buttons);
     // Tab goes down the screen, not in the order the buttons were made.
     QWidget* order[] = {m_list, add, edit, del, help, ok, cancel};

@@ -18,20 +18,22 @@ CTriggerEditDlg::CTriggerEditDlg(QWidget* parent, CTriggerArray& set, UserInterf
     setWindowTitle(QStringLiteral("Triggers"));
 
     auto* listLabel =
-        new QLabel(QStringLiteral("Trigger Text, please note that case is NOT significant"), this);
+        new QLabel(QStringLiteral("T&rigger Text, please note that case is NOT significant"), this);
     m_list = new QListWidget(this);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     listLabel->setBuddy(m_list);
     // A reader does not take a list's name from its label.
     m_list->setAccessibleName(QStringLiteral("Trigger Text"));
-    auto* outputLabel = new QLabel(QStringLiteral("Output Text to MUD when triggered."), this);
+    auto* outputLabel = new QLabel(QStringLiteral("O&utput Text to MUD when triggered."), this);
     m_output = multiLineBox(this);
     outputLabel->setBuddy(m_output);
-    auto* soundLabel = new QLabel(QStringLiteral("Play sound file when triggered"), this);
+    auto* soundLabel = new QLabel(QStringLiteral("&Play sound file when triggered"), this);
     m_sound = new QLineEdit(this);
     soundLabel->setBuddy(m_sound);
     auto* browse = button(QStringLiteral("&Browse"), this);
     auto* test = button(QStringLiteral("&Test"), this);
+    m_browse = browse;
+    m_test = test;
     auto* del = button(QStringLiteral("&Delete"), this);
     auto* add = button(QStringLiteral("&Add"), this);
     auto* help = button(QStringLiteral("&Help"), this);
@@ -88,6 +90,10 @@ void CTriggerEditDlg::takeFields() {
 void CTriggerEditDlg::showFields() {
     setBoxText(m_output, m_editor.m_output);
     setLineText(m_sound, m_editor.m_sound);
+    const bool trigger = m_editor.HasTrigger();
+    for (QWidget* w : {static_cast<QWidget*>(m_output), static_cast<QWidget*>(m_sound),
+                       static_cast<QWidget*>(m_browse), static_cast<QWidget*>(m_test)})
+        w->setEnabled(trigger);
 }
 
 void CTriggerEditDlg::refill() {

@@ -9,6 +9,7 @@ class CTriggerArray;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QPushButton;
 class UserInterface;
 
 // Edits one trigger set in place: there is no Cancel that undoes anything.
@@ -37,4 +38,6 @@ private:
     QListWidget* m_list;
     QPlainTextEdit* m_output;
     QLineEdit* m_sound;
+    QPushButton* m_browse;
+    QPushButton* m_test;
 };

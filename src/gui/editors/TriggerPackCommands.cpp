@@ -52,8 +52,8 @@ bool QtPackDialogs::showIntroduction(const PackIntroduction& intro) {
     auto* text = new QLabel(qstr(intro.text), &dialog);
     text->setWordWrap(true);
     auto* prompt = new QLabel(qstr(intro.prompt), &dialog);
-    auto* ok = resultButton(&dialog, QStringLiteral("OK"), QDialog::Accepted);
-    auto* cancel = resultButton(&dialog, QStringLiteral("Cancel"), QDialog::Rejected);
+    auto* ok = resultButton(&dialog, QStringLiteral("&OK"), QDialog::Accepted);
+    auto* cancel = resultButton(&dialog, QStringLiteral("&Cancel"), QDialog::Rejected);
     auto* help = new QPushButton(QStringLiteral("&Help"), &dialog);
     help->setAutoDefault(false);
     ok->setDefault(true);

@@ -21,22 +21,24 @@ constexpr SetKind kKinds[4] = {SetKind::Trigger, SetKind::Macro, SetKind::Alias,
 }
 
 CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, bool connectMode,
-                             int storedIndex)
+                             int storedIndex, const CWorld* preferred)
     : QDialog(parent), m_doc(doc), m_ui(ui), m_prompts(this), m_editor(doc, ui, m_prompts),
       m_connectMode(connectMode), m_storedIndex(storedIndex) {
     setWindowTitle(connectMode ? QStringLiteral("Connect to a Mud Server")
                                : QStringLiteral("Edit World List"));
 
-    auto* listLabel = new QLabel(QStringLiteral("MUD Name"), this);
+    // Every control has a letter of its own; the trusted-certificate line's
+    // Forget keeps F.
+    auto* listLabel = new QLabel(QStringLiteral("MUD &Name"), this);
     m_list = new QListWidget(this);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     listLabel->setBuddy(m_list);
     // A reader does not take a list's name from its label.
     m_list->setAccessibleName(QStringLiteral("MUD Name"));
-    auto* hostLabel = new QLabel(QStringLiteral("Host Name:"), this);
+    auto* hostLabel = new QLabel(QStringLiteral("Host Nam&e:"), this);
     m_host = new QLineEdit(this);
     hostLabel->setBuddy(m_host);
-    auto* portLabel = new QLabel(QStringLiteral("Port:"), this);
+    auto* portLabel = new QLabel(QStringLiteral("&Port:"), this);
     m_port = new QLineEdit(this);
     portLabel->setBuddy(m_port);
     // Beside the port: a game's TLS service listens on a port of its own.
@@ -46,13 +48,13 @@ CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, b
     m_gameData = new QCheckBox(QStringLiteral("&Game data (GMCP, MSDP)"), this);
     m_gameData->setAccessibleDescription(
         QStringLiteral("Take vitals, room and other values the game sends beside its text"));
-    m_serverSounds = new QCheckBox(QStringLiteral("Let the server play so&unds"), this);
+    m_serverSounds = new QCheckBox(QStringLiteral("Let the ser&ver play sounds"), this);
 
     const QString setLabels[4] = {QStringLiteral("Trigger Set:"), QStringLiteral("Macro Set:"),
                                   QStringLiteral("Alias Set:"), QStringLiteral("SpeedWalk Set:")};
     const QString changeTexts[4] = {
         QStringLiteral("Change &Trigger set"), QStringLiteral("Change &Macro set"),
-        QStringLiteral("Change &Alias set"), QStringLiteral("Change &Speedwalk")};
+        QStringLiteral("Change A&lias set"), QStringLiteral("Change &Speedwalk")};
     auto* sets = new QGridLayout;
     for (int i = 0; i < 4; ++i) {
         auto* caption = new QLabel(setLabels[i], this);
@@ -69,17 +71,17 @@ CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, b
     }
     sets->setColumnStretch(1, 1);
 
-    auto* descLabel = new QLabel(QStringLiteral("Description"), this);
+    auto* descLabel = new QLabel(QStringLiteral("Descr&iption"), this);
     m_description = multiLineBox(this);
     descLabel->setBuddy(m_description);
-    auto* connectLabel = new QLabel(QStringLiteral("Text to output upon connect"), this);
+    auto* connectLabel = new QLabel(QStringLiteral("Text to o&utput upon connect"), this);
     m_connectText = multiLineBox(this);
     connectLabel->setBuddy(m_connectText);
 
     m_connect = button(QStringLiteral("C&onnect"), this);
     m_connect->setDefault(true);
     auto* add = button(QStringLiteral("&Add"), this);
-    auto* copy = button(QStringLiteral("Co&py"), this);
+    auto* copy = button(QStringLiteral("Cop&y"), this);
     auto* del = button(QStringLiteral("&Delete"), this);
     auto* rename = button(QStringLiteral("&Rename"), this);
     auto* help = button(QStringLiteral("&Help"), this);
@@ -135,7 +137,7 @@ CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, b
     layout->addLayout(top);
     layout->addLayout(buttons);
 
-    m_editor.Open(m_storedIndex);
+    m_editor.Open(m_storedIndex, preferred);
     refill();
     showFields();
     if (!m_connectMode)
@@ -148,19 +150,35 @@ bool CWorldListDlg::takeFields() {
     m_editor.m_fields.serverSounds = m_serverSounds->isChecked();
     const bool ok = m_editor.TakeFields(lineText(m_host), toLatin1(m_port->text()),
                                         boxText(m_description), boxText(m_connectText));
-    if (!ok) {
-        m_port->setFocus();
-        m_port->selectAll();
-    }
+    if (!ok)
+        refuseOnPort();
     return ok;
+}
+
+// After a refused port the dialog stays as it was, on the world whose port
+// it is, with the port ready to be typed over: an action that went on would
+// take the next keys for something else (a name prompt), and a selection
+// that moved on would leave the world with a port it cannot use.
+void CWorldListDlg::refuseOnPort() {
+    {
+        QSignalBlocker block(m_list);
+        const int line = m_editor.SelectedLine();
+        m_list->setCurrentRow(line);
+        if (line < 0)
+            m_list->clearSelection();
+    }
+    m_port->setFocus();
+    m_port->selectAll();
 }
 
 void CWorldListDlg::showFields() {
     const auto& f = m_editor.m_fields;
     // With no world selected the fields belong to none: what was typed there
     // would go nowhere.
-    const bool world = m_editor.FindWorld(f.selected) != nullptr;
+    const bool world = m_editor.SelectedWorld() != nullptr;
     for (QWidget* field : {static_cast<QWidget*>(m_host), static_cast<QWidget*>(m_port),
+                           static_cast<QWidget*>(m_secure), static_cast<QWidget*>(m_gameData),
+                           static_cast<QWidget*>(m_serverSounds),
                            static_cast<QWidget*>(m_description),
                            static_cast<QWidget*>(m_connectText)})
         field->setEnabled(world);
@@ -184,23 +202,29 @@ void CWorldListDlg::showFields() {
 }
 
 void CWorldListDlg::refill() {
+    fillList(m_list, m_editor.ListNames());
+    // By line, not by name: two worlds of one name are two lines.
+    QSignalBlocker block(m_list);
     const int line = m_editor.SelectedLine();
-    const auto names = m_editor.ListNames();
-    fillList(m_list, names, line >= 0 ? names[static_cast<std::size_t>(line)] : std::string());
+    m_list->setCurrentRow(line);
+    if (line < 0)
+        m_list->clearSelection();
 }
 
 void CWorldListDlg::selectionChanged() {
     const auto items = m_list->selectedItems();
-    takeFields();
+    if (!takeFields())
+        return;
     if (items.isEmpty())
         m_editor.SelectionCleared();
     else
-        m_editor.SelectionChanged(lineBytes(items.front()));
+        m_editor.SelectionChanged(m_list->row(items.front()));
     showFields();
 }
 
 void CWorldListDlg::add() {
-    takeFields();
+    if (!takeFields())
+        return;
     if (!m_editor.Add())
         return;
     refill();
@@ -209,7 +233,8 @@ void CWorldListDlg::add() {
 }
 
 void CWorldListDlg::remove() {
-    takeFields();
+    if (!takeFields())
+        return;
     if (!m_editor.Delete())
         return;
     refill();
@@ -217,7 +242,8 @@ void CWorldListDlg::remove() {
 }
 
 void CWorldListDlg::rename() {
-    takeFields();
+    if (!takeFields())
+        return;
     if (!m_editor.Rename())
         return;
     refill();
@@ -225,7 +251,8 @@ void CWorldListDlg::rename() {
 }
 
 void CWorldListDlg::copy() {
-    takeFields();
+    if (!takeFields())
+        return;
     if (!m_editor.Copy())
         return;
     refill();
@@ -234,7 +261,8 @@ void CWorldListDlg::copy() {
 }
 
 void CWorldListDlg::changeSet(SetKind kind) {
-    takeFields();
+    if (!takeFields())
+        return;
     std::shared_ptr<CWorld> world = m_editor.BeginChangeSet();
     if (!world)
         return;
@@ -252,9 +280,10 @@ void CWorldListDlg::finish() {
 
 void CWorldListDlg::accept() {
     // A port that cannot be used keeps the dialog open, on the port field.
-    const bool fieldsOk = takeFields();
+    if (!takeFields())
+        return;
     finish();
-    if (!fieldsOk || (m_connectMode && !m_result))
+    if (m_connectMode && !m_result)
         return;
     QDialog::accept();
 }
@@ -262,16 +291,15 @@ void CWorldListDlg::accept() {
 void CWorldListDlg::reject() {
     // Exit too: closing would leave the player guessing which value the
     // message was about, and the world with a port it cannot use.
-    const bool fieldsOk = takeFields();
-    finish();
-    if (!fieldsOk)
+    if (!takeFields())
         return;
+    finish();
     QDialog::reject();
 }
 
 int runWorldList(QWidget* parent, CMudDoc& doc, UserInterface& ui, int& selected, bool connectMode,
-                 std::shared_ptr<CWorld>* chosen) {
-    CWorldListDlg dlg(parent, doc, ui, connectMode, selected);
+                 std::shared_ptr<CWorld>* chosen, const CWorld* preferred) {
+    CWorldListDlg dlg(parent, doc, ui, connectMode, selected, preferred);
     const int result = dlg.exec();
     selected = dlg.storedIndex();
     if (chosen)

@@ -26,8 +26,10 @@ class CWorldListDlg : public QDialog {
 public:
     static constexpr int kHelpTopic = 4;
 
+    // Opens on `preferred` when the document holds it (the world of the
+    // window the dialog was asked from), else on the stored line.
     CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, bool connectMode = true,
-                  int storedIndex = 0);
+                  int storedIndex = 0, const CWorld* preferred = nullptr);
 
     // The list line to remember for the next opening ("World List"/"selected"
     // in the profile; the caller loads and saves it).
@@ -40,6 +42,7 @@ public:
 
 private:
     bool takeFields();
+    void refuseOnPort();
     void showFields();
     void refill();
     void selectionChanged();
@@ -74,8 +77,9 @@ private:
 };
 
 // The Connect and Edit World List commands' entry point. `selected` carries
-// the remembered list line in and out. In connect mode, after OK, *chosen
-// (when given) receives the world to connect; in edit mode it is left empty.
+// the remembered list line in and out; `preferred` (the active window's
+// world, or null) wins over it. In connect mode, after OK, *chosen (when
+// given) receives the world to connect; in edit mode it is left empty.
 // Returns QDialog::Accepted or QDialog::Rejected.
 int runWorldList(QWidget* parent, CMudDoc& doc, UserInterface& ui, int& selected, bool connectMode,
-                 std::shared_ptr<CWorld>* chosen);
+                 std::shared_ptr<CWorld>* chosen, const CWorld* preferred = nullptr);

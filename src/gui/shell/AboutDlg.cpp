@@ -1,5 +1,7 @@
 #include "shell/AboutDlg.h"
 
+#include "shell/DialogHelpKey.h"
+#include "shell/HelpViewer.h"
 #include "shell/QtUserInterface.h"
 #include "shell/SystemInfo.h"
 #include "shell/TarnIcons.h"
@@ -14,6 +16,7 @@
 #include <QVBoxLayout>
 
 CAboutDlg::CAboutDlg(QWidget* parent, QString startupDirectory) : QDialog(parent) {
+    DialogHelpKey::SetDialogHelp(this, HelpViewer::About);
     setWindowTitle(QStringLiteral("About Tarn32"));
     if (startupDirectory.isEmpty())
         startupDirectory = QDir::currentPath();
@@ -29,7 +32,8 @@ CAboutDlg::CAboutDlg(QWidget* parent, QString startupDirectory) : QDialog(parent
     const QString lines[] = {
         title,
         QStringLiteral("Worlds, triggers, aliases, macros and speedwalks for text games."),
-        QStringLiteral("Win-95 / Win-NT / Win32s"),
+        // What the program runs on: the distribution and the Qt beneath it.
+        QString::fromStdString(SystemLine(DistributionName(ReadOsRelease()), qVersion())),
     };
     for (const QString& line : lines)
         text->addWidget(new QLabel(line, this));

@@ -25,6 +25,7 @@
 #include "shell/SpeechService.h"
 #include "shell/SpeechSettingsDlg.h"
 #include "shell/TextColorDlg.h"
+#include "shell/WindowWorld.h"
 #include "shell/WorldListLocation.h"
 #include "shell/WrapDlg.h"
 
@@ -65,7 +66,7 @@ CMudApp::CMudApp(Options options)
         m_uiUsed = m_desktopUi.get();
     }
     if (qApp)
-        new DialogHelpKey(this);
+        new DialogHelpKey([this](int topic) { ui().showHelp(topic); }, this);
     m_speech = std::make_unique<SpeechService>(
         settings(), m_options.speechBackend ? m_options.speechBackend() : MakeSpeechdBackend());
 }
@@ -189,8 +190,10 @@ void CMudApp::handleCommandLine() {
     if (!outcome.message.empty())
         ui().message(outcome.message);
     if (outcome.world) {
-        if (CMudView* view = m_frame->activeView())
+        if (CMudView* view = m_frame->activeView()) {
+            RememberWindowWorld(*view, outcome.world, *m_doc);
             view->ConnectTo(outcome.world, outcome.secure);
+        }
     }
 }
 
@@ -380,7 +383,11 @@ void CMudApp::OnEditWorldList() {
         return;
     }
     doc->SetModifiedFlag();
-    runWorldList(m_frame, *doc, ui(), m_worldListLine, false, nullptr);
+    // The active window's world first: that is the world the player has in
+    // front of them.
+    const CMudView* active = m_frame ? m_frame->activeView() : nullptr;
+    runWorldList(m_frame, *doc, ui(), m_worldListLine, false, nullptr,
+                 active ? WindowWorld(*active, *doc) : nullptr);
     // Saved whatever the dialog returned: the editors change in place.
     doc->OnSaveDocument(m_worldListPath);
 }

@@ -1,6 +1,8 @@
 #include "shell/CharacterSetDlg.h"
 
 #include "shell/DialogButtons.h"
+#include "shell/DialogHelpKey.h"
+#include "shell/HelpViewer.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -10,6 +12,7 @@
 #include <QVBoxLayout>
 
 CCharacterSetDlg::CCharacterSetDlg(QWidget* parent) : QDialog(parent) {
+    DialogHelpKey::SetDialogHelp(this, HelpViewer::CharacterSet);
     setWindowTitle(QStringLiteral("Character Set"));
     auto* box = new QGroupBox(QStringLiteral("Server text and typed text"), this);
     auto* boxLayout = new QVBoxLayout(box);

@@ -2,16 +2,29 @@
 
 #include <QObject>
 
-// F1 inside a dialog does what the dialog's Help button does. In the main
+#include <functional>
+
+class QWidget;
+
+// F1 inside a dialog opens that dialog's help: what its Help button does,
+// or else the topic the dialog was given with SetDialogHelp. In the main
 // window F1 is a macro key, but a dialog is a window of its own, where that
-// shortcut does not reach; without this, F1 there did nothing at all. A
-// dialog without a Help button ignores the key.
+// shortcut does not reach.
 class DialogHelpKey : public QObject {
     Q_OBJECT
 public:
-    // Watches every key press of the application.
-    explicit DialogHelpKey(QObject* parent = nullptr);
+    // Watches every key press of the application; showTopic opens a help
+    // topic (the program's user interface's showHelp).
+    explicit DialogHelpKey(std::function<void(int)> showTopic, QObject* parent = nullptr);
+
+    // The help topic of a dialog without a Help button.
+    static void SetDialogHelp(QWidget* dialog, int topic);
+    // The topic F1 opens in a dialog without a Help button, or -1.
+    static int TopicOf(const QWidget* dialog);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<void(int)> m_showTopic;
 };

@@ -10,6 +10,7 @@
 #include "shell/CMudApp.h"
 #include "shell/CharacterSetDlg.h"
 #include "shell/FrameActions.h"
+#include "shell/WindowWorld.h"
 #include "shell/QtUserInterface.h"
 #include "shell/ScrollbackDlg.h"
 #include "shell/ServerInfoDlg.h"
@@ -35,10 +36,13 @@ void InstallCommandHandlers(CMainFrame& frame, CMudApp& app) {
             return;
         doc->SetModifiedFlag();
         std::shared_ptr<CWorld> chosen;
-        if (runWorldList(&frame, *doc, app.ui(), app.worldListLine(), true, &chosen) ==
-                QDialog::Accepted &&
-            chosen)
+        // Opens on the world this window is on, or was on last.
+        if (runWorldList(&frame, *doc, app.ui(), app.worldListLine(), true, &chosen,
+                         WindowWorld(*v, *doc)) == QDialog::Accepted &&
+            chosen) {
+            RememberWindowWorld(*v, chosen.get(), *doc);
             v->ConnectTo(chosen.get());
+        }
     });
     a.setHandler(Command::Disconnect, onView(&CMudView::OnDisconnect));
     a.setHandler(Command::ServerInfo, [&frame] {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -25,6 +26,7 @@ static void initHelpResources() {
 
 QUrl HelpViewer::topicUrl(int topic) {
     const char* page = "contents";
+    const char* part = nullptr;
     switch (topic) {
     case WorldList:
         page = "worlds";
@@ -50,10 +52,49 @@ QUrl HelpViewer::topicUrl(int topic) {
     case TriggerPacks:
         page = "triggerpacks";
         break;
+    case CharacterSet:
+        page = "options", part = "charset";
+        break;
+    case ScreenWrap:
+        page = "options", part = "wrap";
+        break;
+    case Colors:
+        page = "options", part = "color";
+        break;
+    case SoundSettings:
+        page = "options", part = "sounds";
+        break;
+    case Font:
+        page = "options", part = "font";
+        break;
+    case ServerInfo:
+        page = "options", part = "serverinfo";
+        break;
+    case About:
+        page = "options", part = "about";
+        break;
+    case Files:
+        page = "options", part = "files";
+        break;
+    case Scrollback:
+        page = "scrollback";
+        break;
+    case Speech:
+        page = "speech";
+        break;
+    case GameData:
+        page = "gamedata";
+        break;
+    case Certificate:
+        page = "worlds";
+        break;
     default:
         break;
     }
-    return QUrl(QStringLiteral("qrc:/help/%1.html").arg(QLatin1String(page)));
+    QUrl url(QStringLiteral("qrc:/help/%1.html").arg(QLatin1String(page)));
+    if (part)
+        url.setFragment(QLatin1String(part));
+    return url;
 }
 
 HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -81,11 +122,23 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
         setWindowTitle(title.isEmpty() || title == base ? base : base + QStringLiteral(" - ") + title);
     });
 
+    auto* close = new QPushButton(QStringLiteral("C&lose"), this);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    // A window of its own, so the keys that close a window close it; from a
+    // dialog's F1 the player expects to get back the same way.
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
+
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(contents);
     buttons->addWidget(back);
     buttons->addWidget(forward);
     buttons->addStretch();
+    buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(m_browser);

@@ -21,8 +21,22 @@ public:
         Speedwalk = 16,
         NewFormat = 20,
         TriggerPacks = 21,
+        // The dialogs without a Help button of their own; F1 opens these.
+        CharacterSet = 30,
+        ScreenWrap,
+        Colors,
+        SoundSettings,
+        Font,
+        Scrollback,
+        Speech,
+        ServerInfo,
+        GameData,
+        Certificate,
+        About,
+        Files,
     };
 
+    // Escape, Ctrl+W and the Close button close it.
     explicit HelpViewer(QWidget* parent = nullptr);
 
     // The page of a topic; an unknown topic opens the contents.

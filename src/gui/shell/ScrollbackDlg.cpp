@@ -1,6 +1,8 @@
 #include "shell/ScrollbackDlg.h"
 
 #include "shell/DialogButtons.h"
+#include "shell/DialogHelpKey.h"
+#include "shell/HelpViewer.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -10,6 +12,7 @@
 #include <QVBoxLayout>
 
 ScrollbackDlg::ScrollbackDlg(QWidget* parent) : QDialog(parent) {
+    DialogHelpKey::SetDialogHelp(this, HelpViewer::Scrollback);
     setWindowTitle(QStringLiteral("Scroll-back"));
     m_linesBox = new QSpinBox(this);
     m_linesBox->setRange(kFewestLines, kMostLines);

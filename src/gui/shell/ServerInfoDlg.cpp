@@ -1,5 +1,8 @@
 #include "shell/ServerInfoDlg.h"
 
+#include "shell/DialogHelpKey.h"
+#include "shell/HelpViewer.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -11,6 +14,7 @@
 CServerInfoDlg::CServerInfoDlg(QWidget* parent, const QString& world,
                                const std::vector<std::string>& lines)
     : QDialog(parent) {
+    DialogHelpKey::SetDialogHelp(this, HelpViewer::ServerInfo);
     setWindowTitle(QStringLiteral("Server Information - ") + world);
     auto* label = new QLabel(QStringLiteral("&Information:"), this);
     m_list = new QListWidget(this);
@@ -27,7 +31,7 @@ CServerInfoDlg::CServerInfoDlg(QWidget* parent, const QString& world,
 
     auto* copy = new QPushButton(QStringLiteral("&Copy"), this);
     copy->setAutoDefault(false);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    auto* close = new QPushButton(QStringLiteral("C&lose"), this);
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(copy, &QPushButton::clicked, this,

@@ -1,12 +1,15 @@
 #include "shell/SoundSettingsDlg.h"
 
 #include "shell/DialogButtons.h"
+#include "shell/DialogHelpKey.h"
+#include "shell/HelpViewer.h"
 
 #include <QCheckBox>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 CSoundSettingsDlg::CSoundSettingsDlg(QWidget* parent) : QDialog(parent) {
+    DialogHelpKey::SetDialogHelp(this, HelpViewer::SoundSettings);
     setWindowTitle(QStringLiteral("TARN Sound Settings"));
     m_triggerBox = new QCheckBox(QStringLiteral("Enable &Trigger sounds"), this);
     m_bellBox = new QCheckBox(QStringLiteral("Enable &Bell sound from MUD"), this);
@@ -16,7 +19,7 @@ CSoundSettingsDlg::CSoundSettingsDlg(QWidget* parent) : QDialog(parent) {
     layout->addWidget(m_triggerBox);
     layout->addWidget(m_bellBox);
     layout->addWidget(m_connectBox);
-    layout->addLayout(okCancelRow(this, QStringLiteral("OK"), QStringLiteral("Cancel")));
+    layout->addLayout(okCancelRow(this, QStringLiteral("&OK"), QStringLiteral("C&ancel")));
 }
 
 void CSoundSettingsDlg::showEvent(QShowEvent* event) {

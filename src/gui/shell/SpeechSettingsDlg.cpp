@@ -1,6 +1,8 @@
 #include "shell/SpeechSettingsDlg.h"
 
 #include "shell/DialogButtons.h"
+#include "shell/DialogHelpKey.h"
+#include "shell/HelpViewer.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -22,6 +24,7 @@ QSpinBox* ScaleBox(QWidget* parent) {
 } // namespace
 
 CSpeechSettingsDlg::CSpeechSettingsDlg(QWidget* parent) : QDialog(parent) {
+    DialogHelpKey::SetDialogHelp(this, HelpViewer::Speech);
     setWindowTitle(QStringLiteral("Speech Settings"));
     m_rateBox = ScaleBox(this);
     m_volumeBox = ScaleBox(this);
@@ -45,7 +48,7 @@ CSpeechSettingsDlg::CSpeechSettingsDlg(QWidget* parent) : QDialog(parent) {
     layout->addLayout(form);
     layout->addWidget(m_inactiveBox);
     layout->addWidget(m_backgroundBox);
-    layout->addLayout(okCancelRow(this, QStringLiteral("OK"), QStringLiteral("Cancel")));
+    layout->addLayout(okCancelRow(this, QStringLiteral("&OK"), QStringLiteral("&Cancel")));
 }
 
 void CSpeechSettingsDlg::showEvent(QShowEvent* event) {

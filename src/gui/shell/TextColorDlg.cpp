@@ -5,6 +5,8 @@
 #include "display/ColorCombo.h"
 #include "shell/ColorChoice.h"
 #include "shell/DialogButtons.h"
+#include "shell/DialogHelpKey.h"
+#include "shell/HelpViewer.h"
 
 #include <QGroupBox>
 #include <QShowEvent>
@@ -24,13 +26,14 @@ CColorCombo* comboInGroup(QWidget* parent, const QString& title) {
 const std::array<std::uint32_t, 16>& CTextColorDlg::colours() { return kColourTable; }
 
 CTextColorDlg::CTextColorDlg(QWidget* parent) : QDialog(parent) {
+    DialogHelpKey::SetDialogHelp(this, HelpViewer::Colors);
     setWindowTitle(QStringLiteral("Change Text Color"));
-    m_textCombo = comboInGroup(this, QStringLiteral("Text Color"));
-    m_backgroundCombo = comboInGroup(this, QStringLiteral("Background Color"));
+    m_textCombo = comboInGroup(this, QStringLiteral("&Text Color"));
+    m_backgroundCombo = comboInGroup(this, QStringLiteral("&Background Color"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_textCombo->parentWidget());
     layout->addWidget(m_backgroundCombo->parentWidget());
-    layout->addLayout(okCancelRow(this, QStringLiteral("OK"), QStringLiteral("Cancel")));
+    layout->addLayout(okCancelRow(this, QStringLiteral("&OK"), QStringLiteral("&Cancel")));
     setMinimumWidth(260);
 }
 

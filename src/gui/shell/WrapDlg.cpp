@@ -1,6 +1,8 @@
 #include "shell/WrapDlg.h"
 
 #include "shell/DialogButtons.h"
+#include "shell/DialogHelpKey.h"
+#include "shell/HelpViewer.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -36,6 +38,7 @@ void checkPosition(QButtonGroup* group, int position) {
 } // namespace
 
 CWrapDlg::CWrapDlg(QWidget* parent) : QDialog(parent) {
+    DialogHelpKey::SetDialogHelp(this, HelpViewer::ScreenWrap);
     setWindowTitle(QStringLiteral("Output window wrapping"));
     auto* screenBox = new QGroupBox(QStringLiteral("Virtual Screen Width"), this);
     m_screenGroup =
@@ -50,7 +53,7 @@ CWrapDlg::CWrapDlg(QWidget* parent) : QDialog(parent) {
     groups->addWidget(wordBox);
     layout->addLayout(groups);
     layout->addWidget(m_indentBox);
-    layout->addLayout(okCancelRow(this, QStringLiteral("&OK"), QStringLiteral("&Cancel")));
+    layout->addLayout(okCancelRow(this, QStringLiteral("&OK"), QStringLiteral("C&ancel")));
 }
 
 void CWrapDlg::showEvent(QShowEvent* event) {

@@ -118,10 +118,18 @@ void NameDlgTest::rename() {
 void NameDlgTest::templateTextBeforeAPromptIsSet() {
     CNameDlg dlg;
     QCOMPARE(dlg.windowTitle(), QStringLiteral("New"));
-    QCOMPARE(dlg.findChild<QLabel*>()->text(), QStringLiteral("Enter a name for your new world"));
+    // The prompt carries the field's letter: its first one that OK and
+    // Cancel leave free.
+    QCOMPARE(dlg.findChild<QLabel*>()->text(), QStringLiteral("&Enter a name for your new world"));
     dlg.setPrompt("Enter the text that will cause the trigger to be activated.");
     QCOMPARE(dlg.findChild<QLabel*>()->text(),
-             QStringLiteral("Enter the text that will cause the trigger to be activated."));
+             QStringLiteral("&Enter the text that will cause the trigger to be activated."));
+    const std::pair<const char*, const char*> prompts[] = {
+        {"Copy of Zork", "Co&py of Zork"}, {"Tom & Jerry", "&Tom && Jerry"}, {"... ok", "... o&k"}};
+    for (const auto& [prompt, shown] : prompts) {
+        dlg.setPrompt(prompt);
+        QCOMPARE(dlg.findChild<QLabel*>()->text(), QString::fromLatin1(shown));
+    }
 }
 
 void NameDlgTest::promptIsShownOnItsOwnLines_data() {

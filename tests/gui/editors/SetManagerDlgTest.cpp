@@ -150,7 +150,7 @@ void SetManagerDlgTest::flows_data() {
         << worlds;
     QTest::newRow("edit opens the alias editor")
         << false << "Combat" << QStringList{"Edit"} << QStringList{"escape"}
-        << QStringList{"Edit Aliases: Alias Translation"} << start << open << "Combat" << worlds;
+        << QStringList{"Edit Aliases: Aliases | Alias Translation"} << start << open << "Combat" << worlds;
     QTest::newRow("edit nothing selected")
         << false << "" << QStringList{"Edit"} << QStringList{"enter"}
         << QStringList{"Tarn32: Select An Alias set, then select edit."} << start << open << ""

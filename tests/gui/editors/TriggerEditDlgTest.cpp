@@ -173,10 +173,24 @@ void TriggerEditDlgTest::deleteWithoutSelectionAndToEmpty() {
     QCOMPARE(m_set->GetCount(), 2);
     QCOMPARE(selectedText(m_list), QStringLiteral("zap you"));
 
+    auto fieldsOn = [&] {
+        QList<bool> on;
+        for (QWidget* w : QList<QWidget*>{m_output, m_sound, findButton(m_dlg.get(), "Browse"),
+                                          findButton(m_dlg.get(), "Test")})
+            on << w->isEnabled();
+        return on;
+    };
+    QCOMPARE(fieldsOn(), QList<bool>(4, true));
     clickButton(m_dlg.get(), "Delete");
+    QCOMPARE(m_output->toPlainText(), QStringLiteral("eat"));
+    QCOMPARE(fieldsOn(), QList<bool>(4, true));
     clickButton(m_dlg.get(), "Delete");
     QCOMPARE(m_set->GetCount(), 0);
     QCOMPARE(m_list->count(), 0);
+    // The last trigger is gone and its response and sound with it.
+    QCOMPARE(m_output->toPlainText(), QString());
+    QCOMPARE(m_sound->text(), QString());
+    QCOMPARE(fieldsOn(), QList<bool>(4, false));
 
     script.then(ModalScript::enter());
     clickButton(m_dlg.get(), "Delete");

@@ -6,6 +6,7 @@
 #include "model/Rules.h"
 #include "persistence/MudDoc.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -29,6 +30,8 @@ private slots:
     void refusedPortKeepsTheDialogOnThePortField_data();
     void refusedPortKeepsTheDialogOnThePortField();
     void fieldsAreOffWhileNoWorldIsSelected();
+    void refusedPortKeepsTheSelectionWhenAnotherWorldIsClicked();
+    void worldsOfOneNameAreEditedByTheirLine();
 
 private:
     QStringList worlds() const;
@@ -171,16 +174,40 @@ void WorldListDlgTest::flows_data() {
                                << QStringList{addPrompt} << start << "Aardwolf"
                                << "aard.example"
                                << "Default" << open;
+    // A refused port keeps the selection where it was: the world whose port
+    // it is.
     QTest::newRow("new world's port 0 refused at the next action")
         << QStringList{"button:Add", "click:Zork"} << QStringList{"type:Fresh", "enter"}
-        << QStringList{addPrompt, range} << (start + QStringList{"Fresh||0|Default"}) << "Zork"
-        << "zork.example"
-        << "Combat" << open;
+        << QStringList{addPrompt, range} << (start + QStringList{"Fresh||0|Default"}) << "Fresh"
+        << ""
+        << "Default" << open;
     QTest::newRow("port not a number")
         << QStringList{"port:abc", "click:Zork"} << QStringList{"enter"}
-        << QStringList{"Tarn32: Please enter a positive integer."} << start << "Zork"
-        << "zork.example"
-        << "Combat" << open;
+        << QStringList{"Tarn32: Please enter a positive integer."} << start << "Aardwolf"
+        << "aard.example"
+        << "Default" << open;
+    // ...and nothing else happens: no name prompt takes the next keys, no
+    // world is deleted, renamed or given a set.
+    QTest::newRow("port 0 stops Add before its prompt")
+        << QStringList{"port:0", "button:Add"} << QStringList{"enter"} << QStringList{range}
+        << start << "Aardwolf"
+        << "aard.example"
+        << "Default" << open;
+    QTest::newRow("bad port stops Delete")
+        << QStringList{"port:x", "button:Delete"} << QStringList{"enter"}
+        << QStringList{"Tarn32: Please enter a positive integer."} << start << "Aardwolf"
+        << "aard.example"
+        << "Default" << open;
+    QTest::newRow("bad port stops Rename")
+        << QStringList{"port:0", "button:Rename"} << QStringList{"enter"} << QStringList{range}
+        << start << "Aardwolf"
+        << "aard.example"
+        << "Default" << open;
+    QTest::newRow("bad port stops Change set")
+        << QStringList{"host:typed", "port:0", "button:Change Alias set"} << QStringList{"enter"}
+        << QStringList{range} << start << "Aardwolf"
+        << "typed"
+        << "Default" << open;
     QTest::newRow("port out of range keeps connect open")
         << QStringList{"port:70000", "button:Connect"} << QStringList{"enter"} << QStringList{range}
         << start << "Aardwolf"
@@ -226,19 +253,19 @@ void WorldListDlgTest::flows_data() {
         << "Default" << open;
     QTest::newRow("change alias set")
         << QStringList{"host:typed", "button:Change Alias set"} << QStringList{"dclick:Combat"}
-        << QStringList{"Define / Select an Alias set.: "}
+        << QStringList{"Define / Select an Alias set.: Sets"}
         << QStringList{start[0], "Aardwolf|typed|23|Combat"} << "Aardwolf"
         << "typed"
         << "Combat" << open;
     QTest::newRow("change set, escape keeps the preselection")
         << QStringList{"button:Change Alias set"} << QStringList{"line:Combat;escape"}
-        << QStringList{"Define / Select an Alias set.: "} << start << "Aardwolf"
+        << QStringList{"Define / Select an Alias set.: Sets"} << start << "Aardwolf"
         << "aard.example"
         << "Default" << open;
     QTest::newRow("deleting the set a world uses shows Default")
         << QStringList{"click:Zork", "button:Change Alias set"}
         << QStringList{"line:Combat;click:Delete;escape", "enter"}
-        << QStringList{"Define / Select an Alias set.: ",
+        << QStringList{"Define / Select an Alias set.: Sets",
                        "Tarn32: The following worlds are using this list, and will be set to "
                        "\n'default' if you delete this list.\n\nZork\n\nDelete set Combat ?"}
         << QStringList{"Zork|zork.example|4000|Default", start[1]} << "Zork"
@@ -414,13 +441,11 @@ void WorldListDlgTest::keyboard() {
     description->setFocus();
     QTest::keyClick(description, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(boxes[1]));
-    // Enter on the focused Add button adds a world and leaves the keyboard in
-    // the host field. (Alt+A is shared by "&Add" and "Change &Alias set", so
-    // it only moves the focus between them.)
+    // Alt+A is Add alone (Change Alias set has its own letter): it adds a
+    // world and leaves the keyboard in the host field.
     ModalScript script;
     script.then(ModalScript::type("Fresh"));
-    findButton(&dlg, "Add")->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
     VERIFY_SCRIPT(script);
     QCOMPARE(QString::fromStdString(m_doc->m_worlds[1]->m_description),
              QStringLiteral("about\r\nAardwolf\r\nmore"));
@@ -483,28 +508,105 @@ void WorldListDlgTest::fieldsAreOffWhileNoWorldIsSelected() {
     auto* list = dlg.findChild<QListWidget*>();
     const auto boxes = dlg.findChildren<QPlainTextEdit*>();
     const QList<QWidget*> fields = {host(&dlg), port(&dlg), boxes[0], boxes[1]};
-    auto enabled = [&] {
+    QList<QWidget*> all = fields;
+    for (QCheckBox* box : dlg.findChildren<QCheckBox*>())
+        all << box;
+    QVERIFY(all.size() >= 7);
+    auto enabled = [](const QList<QWidget*>& widgets) {
         QList<bool> states;
-        for (QWidget* f : fields)
+        for (QWidget* f : widgets)
             states << f->isEnabled();
         return states;
     };
-    QCOMPARE(enabled(), QList<bool>({true, true, true, true}));
+    const QList<bool> on(all.size(), true), off(all.size(), false);
+    QCOMPARE(enabled(all), on);
     clickLine(list, "Aardwolf", Qt::ControlModifier);
     QCOMPARE(selectedText(list), QString());
-    QCOMPARE(enabled(), QList<bool>({false, false, false, false}));
+    QCOMPARE(enabled(all), off);
     clickLine(list, "Zork");
-    QCOMPARE(enabled(), QList<bool>({true, true, true, true}));
+    QCOMPARE(enabled(all), on);
     ModalScript script;
     script.then(ModalScript::enter());
     clickButton(&dlg, "Delete");
     VERIFY_SCRIPT(script);
-    QCOMPARE(enabled(), QList<bool>({false, false, false, false}));
-    // An empty list opens with the fields off.
+    QCOMPARE(enabled(all), off);
+    // An empty list opens with every field off, the switches included.
     CMudDoc empty(CMudDoc::Environment{m_ui.get(), {}, {}});
     empty.OnNewDocument();
     CWorldListDlg none(nullptr, empty, *m_ui, false, 0);
-    QVERIFY(!none.findChildren<QLineEdit*>().at(0)->isEnabled());
+    QList<QWidget*> noneFields;
+    for (QLineEdit* e : none.findChildren<QLineEdit*>())
+        noneFields << e;
+    for (QCheckBox* box : none.findChildren<QCheckBox*>())
+        noneFields << box;
+    for (QPlainTextEdit* box : none.findChildren<QPlainTextEdit*>())
+        noneFields << box;
+    QCOMPARE(enabled(noneFields), QList<bool>(noneFields.size(), false));
+}
+
+void WorldListDlgTest::refusedPortKeepsTheSelectionWhenAnotherWorldIsClicked() {
+    CWorldListDlg dlg(nullptr, *m_doc, *m_ui, true, 0);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    auto* list = dlg.findChild<QListWidget*>();
+    ModalScript script;
+    script.then(ModalScript::type("Fresh")).then(ModalScript::enter());
+    clickButton(&dlg, "Add");
+    clickLine(list, "Zork");
+    VERIFY_SCRIPT(script);
+    QCOMPARE(script.seen.last(), QString("Tarn32: Please enter an integer between 1 and 65535."));
+    QCOMPARE(selectedText(list), QString("Fresh"));
+    QCOMPARE(dlg.focusWidget(), static_cast<QWidget*>(port(&dlg)));
+    QCOMPARE(port(&dlg)->selectedText(), QString("0"));
+    // Typing over it, the click now moves on and the port is kept.
+    QTest::keyClicks(port(&dlg), "4001");
+    clickLine(list, "Zork");
+    QCOMPARE(selectedText(list), QString("Zork"));
+    QCOMPARE(host(&dlg)->text(), QString("zork.example"));
+    QCOMPARE(m_doc->FindWorld("Fresh", 0)->m_port, 4001);
+}
+
+// Two worlds of one name (old lists may hold them): the line clicked is the
+// world shown, changed and deleted, and the dialog opens on the window's
+// world of that name.
+void WorldListDlgTest::worldsOfOneNameAreEditedByTheirLine() {
+    auto add = [&](const char* host, std::uint16_t port) {
+        auto w = std::make_shared<CWorld>();
+        w->m_name = "localhost";
+        w->m_host = host;
+        w->m_port = port;
+        m_doc->AddWorld(w);
+        return w;
+    };
+    const auto trusted = add("first.example", 4000);
+    const auto second = add("second.example", 5000);
+    CWorldListDlg dlg(nullptr, *m_doc, *m_ui, false, 0, second.get());
+    dlg.show();
+    auto* list = dlg.findChild<QListWidget*>();
+    QCOMPARE(lines(list), (QStringList{"Aardwolf", "localhost", "localhost", "Zork"}));
+    QCOMPARE(list->currentRow(), 2);
+    QCOMPARE(port(&dlg)->text(), QString("5000"));
+
+    auto clickRow = [&](int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(list->item(row)).center());
+    };
+    clickRow(1);
+    QCOMPARE(port(&dlg)->text(), QString("4000"));
+    clickRow(2);
+    QCOMPARE(port(&dlg)->text(), QString("5000"));
+    port(&dlg)->setText("5001");
+    clickRow(1);
+    QCOMPARE(second->m_port, 5001);
+    QCOMPARE(trusted->m_port, 4000);
+    clickRow(2);
+    ModalScript script;
+    script.then(ModalScript::enter());
+    clickButton(&dlg, "Delete");
+    VERIFY_SCRIPT(script);
+    QCOMPARE(m_doc->GetWorldCount(), 3);
+    QVERIFY(m_doc->m_worlds[2] == trusted);
+    QCOMPARE(trusted->m_host, std::string("first.example"));
 }
 
 TARN_WIDGET_TEST(WorldListDlgTest)

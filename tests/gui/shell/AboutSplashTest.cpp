@@ -2,6 +2,7 @@
 #include "DialogTestHelpers.h"
 
 #include "shell/AboutDlg.h"
+#include "shell/SystemInfo.h"
 #include "shell/SplashWnd.h"
 #include "shell/TarnIcons.h"
 
@@ -27,7 +28,9 @@ void AboutSplashTest::aboutShowsTheFiguresInTheirFormats() {
     QVERIFY(dir.isValid());
     CAboutDlg dlg(nullptr, dir.path());
     QCOMPARE(dlg.windowTitle(), QStringLiteral("About Tarn32"));
-    QVERIFY(dlg.memoryText().contains(QRegularExpression("^[1-9][0-9]* KB$")));
+    // Both figures grouped alike.
+    QVERIFY2(dlg.memoryText().contains(QRegularExpression("^[1-9][0-9]{0,2}(,[0-9]{3})* KB$")),
+             qPrintable(dlg.memoryText()));
     QRegularExpression disk("^([0-9]{1,3}(,[0-9]{3})*) KB Free on (/|/.*[^:])$");
     QRegularExpressionMatch match = disk.match(dlg.diskSpaceText());
     QVERIFY2(match.hasMatch(), qPrintable(dlg.diskSpaceText()));
@@ -39,8 +42,14 @@ void AboutSplashTest::aboutShowsTheFiguresInTheirFormats() {
     QStringList labels;
     for (QLabel* label : dlg.findChildren<QLabel*>())
         labels << label->text();
-    for (const char* text : {"Disk Space Free:", "Free Memory:", "Win-95 / Win-NT / Win32s"})
+    for (const char* text : {"Disk Space Free:", "Free Memory:"})
         QVERIFY2(labels.contains(text), text);
+    // The system it runs on, not the platforms of old.
+    const QString system = QString::fromStdString(
+        SystemLine(DistributionName(ReadOsRelease()), qVersion()));
+    QVERIFY2(labels.contains(system), qPrintable(labels.join(" | ")));
+    QVERIFY(system.endsWith(QStringLiteral(", Qt ") + QLatin1String(qVersion())));
+    QVERIFY(!labels.join(' ').contains(QStringLiteral("Win")));
     QPushButton* ok = findButton<QPushButton>(&dlg, "&OK");
     QVERIFY(ok && ok->isDefault());
     QCOMPARE(execAnd(dlg, [&] { ok->click(); }), int(QDialog::Accepted));

@@ -25,6 +25,8 @@ private slots:
     void placementKeepsTheWindowOnTheScreen_data();
     void placementKeepsTheWindowOnTheScreen();
     void opensOverTheWindowItWasAskedFrom();
+    void closesWithItsKeysAndItsButton_data();
+    void closesWithItsKeysAndItsButton();
 };
 
 // The viewer opens centred over the window help was asked from, moved (and
@@ -114,6 +116,44 @@ void HelpViewerTest::opensEachTopicAtItsPage_data() {
     QTest::newRow("trigger packs") << 21 << "triggerpacks"
                                    << "Trigger packs"
                                    << ".tpk";
+    // The dialogs without a Help button of their own open their part of a
+    // page.
+    QTest::newRow("character set") << 30 << "options#charset"
+                                   << "Options and other dialogs"
+                                   << "Windows-1252";
+    QTest::newRow("screen wrap") << 31 << "options#wrap"
+                                 << "Options and other dialogs"
+                                 << "Wrap to screen";
+    QTest::newRow("color") << 32 << "options#color"
+                           << "Options and other dialogs"
+                           << "background colour";
+    QTest::newRow("sound settings") << 33 << "options#sounds"
+                                    << "Options and other dialogs"
+                                    << "bell";
+    QTest::newRow("font") << 34 << "options#font"
+                          << "Options and other dialogs"
+                          << "fixed-pitch";
+    QTest::newRow("scroll-back") << 35 << "scrollback"
+                                 << "Reading back"
+                                 << "Scroll-back";
+    QTest::newRow("speech") << 36 << "speech"
+                            << "Playing by ear"
+                            << "Speech settings";
+    QTest::newRow("server information") << 37 << "options#serverinfo"
+                                        << "Options and other dialogs"
+                                        << "Server Information";
+    QTest::newRow("game data") << 38 << "gamedata"
+                               << "Game data and server sounds"
+                               << "game data window";
+    QTest::newRow("certificate") << 39 << "worlds"
+                                 << "The world list"
+                                 << "fingerprint";
+    QTest::newRow("about") << 40 << "options#about"
+                           << "Options and other dialogs"
+                           << "Qt version";
+    QTest::newRow("file choosers") << 41 << "options#files"
+                                   << "Options and other dialogs"
+                                   << "*.log";
     QTest::newRow("unknown topic") << 77 << "contents"
                                    << "Tarn32 Help"
                                    << "Getting started";
@@ -131,7 +171,10 @@ void HelpViewerTest::opensEachTopicAtItsPage() {
     // Start somewhere else, so that a topic that failed to load is seen.
     viewer.showTopic(topic == HelpViewer::Macros ? HelpViewer::Aliases : HelpViewer::Macros);
     viewer.showTopic(topic);
-    QCOMPARE(viewer.browser()->source(), QUrl("qrc:/help/" + page + ".html"));
+    QUrl expected("qrc:/help/" + page.section('#', 0, 0) + ".html");
+    if (page.contains('#'))
+        expected.setFragment(page.section('#', 1));
+    QCOMPARE(viewer.browser()->source(), expected);
     QCOMPARE(viewer.browser()->documentTitle(), title);
     QVERIFY2(viewer.browser()->toPlainText().contains(mentions), qPrintable(mentions));
     // The window names itself once, then the page when it is not the contents.
@@ -140,7 +183,7 @@ void HelpViewerTest::opensEachTopicAtItsPage() {
 
 void HelpViewerTest::everyLinkLeadsToAPage() {
     HelpViewer viewer; // loads the resources
-    const int topics[] = {0, 4, 5, 9, 10, 15, 16, 20, 21};
+    const int topics[] = {0, 4, 5, 9, 10, 15, 16, 20, 21, 30, 35, 36, 38};
     QRegularExpression link("href=\"([^\"]+)\"");
     for (int topic : topics) {
         QFile file(":" + HelpViewer::topicUrl(topic).path());
@@ -228,6 +271,35 @@ void HelpViewerTest::helpFromAModalDialogIsUsableBesideIt() {
     QVERIFY(viewer->isWindow());
     QCOMPARE(viewer->parentWidget(), nullptr);
     viewer->close();
+}
+
+// Help opened from a dialog's F1 is put away the way a dialog is.
+void HelpViewerTest::closesWithItsKeysAndItsButton_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("Ctrl+W") << "ctrl+w";
+    QTest::newRow("Close button") << "button";
+}
+
+void HelpViewerTest::closesWithItsKeysAndItsButton() {
+    QFETCH(QString, how);
+    QPointer<HelpViewer> viewer = showHelp(HelpViewer::Triggers);
+    QVERIFY(viewer && QTest::qWaitForWindowActive(viewer));
+    // The keys work wherever the keyboard is in the window.
+    viewer->browser()->setFocus();
+    if (how == "escape") {
+        QTest::keyClick(viewer->browser(), Qt::Key_Escape);
+    } else if (how == "ctrl+w") {
+        QTest::keyClick(viewer->browser(), Qt::Key_W, Qt::ControlModifier);
+    } else {
+        QPushButton* close = nullptr;
+        for (auto* b : viewer->findChildren<QPushButton*>())
+            if (b->text().remove('&') == QStringLiteral("Close"))
+                close = b;
+        QVERIFY(close);
+        QTest::mouseClick(close, Qt::LeftButton);
+    }
+    QTRY_VERIFY(!viewer || !viewer->isVisible());
 }
 
 TARN_WIDGET_TEST(HelpViewerTest)

@@ -65,8 +65,8 @@ void OptionDialogsTest::soundDialogLayout() {
     QCOMPARE(order, (QStringList{"Enable &Trigger sounds", "Enable &Bell sound from MUD",
                                  "Enable &Connect sound"}));
     QVERIFY(defaultButton(&dlg));
-    QCOMPARE(defaultButton(&dlg)->text(), QStringLiteral("OK"));
-    QVERIFY(findButton(&dlg, "Cancel"));
+    QCOMPARE(defaultButton(&dlg)->text(), QStringLiteral("&OK"));
+    QVERIFY(findButton(&dlg, "C&ancel"));
 }
 
 void OptionDialogsTest::soundDialogOkStoresCancelKeeps_data() {
@@ -87,7 +87,7 @@ void OptionDialogsTest::soundDialogOkStoresCancelKeeps() {
         QVERIFY(findButton<QCheckBox>(&dlg, "Enable &Connect sound")->isChecked());
         findButton(&dlg, "Enable &Bell sound from MUD")->click();
         findButton(&dlg, "Enable &Trigger sounds")->click();
-        findButton(&dlg, ok ? "OK" : "Cancel")->click();
+        findButton(&dlg, ok ? "&OK" : "C&ancel")->click();
     });
     QCOMPARE(result, ok ? int(QDialog::Accepted) : int(QDialog::Rejected));
     QCOMPARE(dlg.m_bellSound, ok ? 0 : 1);
@@ -107,7 +107,7 @@ void OptionDialogsTest::wrapDialogLayout() {
         QVERIFY2(findButton<QRadioButton>(&dlg, text), text);
     QVERIFY(findButton<QCheckBox>(&dlg, "&Indent wrapped lines by 2 spaces"));
     QCOMPARE(defaultButton(&dlg)->text(), QStringLiteral("&OK"));
-    QVERIFY(findButton(&dlg, "&Cancel"));
+    QVERIFY(findButton(&dlg, "C&ancel"));
 }
 
 void OptionDialogsTest::wrapDialogOpensAtTheMembers_data() {
@@ -167,7 +167,7 @@ void OptionDialogsTest::wrapDialogCancelKeeps() {
         findButton(&dlg, "&80 columns")->click();
         findButton(&dlg, "&Word")->click();
         findButton(&dlg, "&Indent wrapped lines by 2 spaces")->click();
-        findButton(&dlg, "&Cancel")->click();
+        findButton(&dlg, "C&ancel")->click();
     });
     QCOMPARE(result, int(QDialog::Rejected));
     QCOMPARE(dlg.m_wrapToScreen, 1);
@@ -179,11 +179,11 @@ void OptionDialogsTest::colourDialogLayout() {
     CTextColorDlg dlg;
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Change Text Color"));
     QCOMPARE(dlg.textCombo()->parentWidget()->property("title").toString(),
-             QStringLiteral("Text Color"));
+             QStringLiteral("&Text Color"));
     QCOMPARE(dlg.backgroundCombo()->parentWidget()->property("title").toString(),
-             QStringLiteral("Background Color"));
-    QCOMPARE(defaultButton(&dlg)->text(), QStringLiteral("OK"));
-    QVERIFY(findButton(&dlg, "Cancel"));
+             QStringLiteral("&Background Color"));
+    QCOMPARE(defaultButton(&dlg)->text(), QStringLiteral("&OK"));
+    QVERIFY(findButton(&dlg, "&Cancel"));
     QCOMPARE(dlg.m_textPosition, -1);
     QCOMPARE(dlg.m_backgroundPosition, -1);
 }
@@ -228,7 +228,7 @@ void OptionDialogsTest::colourDialogOkTakesTheSelection() {
     int result = execAnd(dlg, [&] {
         dlg.textCombo()->setCurrentIndex(11);
         dlg.backgroundCombo()->setCurrentIndex(4);
-        findButton(&dlg, "OK")->click();
+        findButton(&dlg, "&OK")->click();
     });
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(dlg.m_foreground, Rgb(255, 255, 0));
@@ -241,7 +241,7 @@ void OptionDialogsTest::colourDialogKeepsAColourNotInTheList() {
     CTextColorDlg dlg;
     dlg.m_foreground = Rgb(1, 2, 3);
     dlg.m_background = Rgb(0, 0, 0);
-    execAnd(dlg, [&] { findButton(&dlg, "OK")->click(); });
+    execAnd(dlg, [&] { findButton(&dlg, "&OK")->click(); });
     QCOMPARE(dlg.m_foreground, Rgb(1, 2, 3));
     QCOMPARE(dlg.m_textPosition, -1);
     QCOMPARE(dlg.m_background, Rgb(0, 0, 0));
@@ -254,7 +254,7 @@ void OptionDialogsTest::colourDialogCancelKeeps() {
     int result = execAnd(dlg, [&] {
         dlg.textCombo()->setCurrentIndex(9);
         dlg.backgroundCombo()->setCurrentIndex(15);
-        findButton(&dlg, "Cancel")->click();
+        findButton(&dlg, "&Cancel")->click();
     });
     QCOMPARE(result, int(QDialog::Rejected));
     QCOMPARE(dlg.m_foreground, Rgb(192, 192, 192));
