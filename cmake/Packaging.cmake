@@ -33,8 +33,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
 # The game is spoken through the desktop's speech server, when there is one.
 # Qt Multimedia plays server and trigger sounds through GStreamer, whose
-# decoders (OGG in -base; WAV, MP3 and the PulseAudio/ALSA output choice in
-# -good) are plugins of their own: without them the client runs silent.
+# decoders (OGG in -base; WAV, MP3 and the audio output in -good) are
+# plugins of their own: without them the client runs silent.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
   "speech-dispatcher, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
 

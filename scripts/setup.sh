@@ -7,8 +7,9 @@ packages=(
   build-essential cmake g++ pkg-config ninja-build ccache mold
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-multimedia-dev qt6-svg-dev
   # Qt Multimedia plays through GStreamer: -base holds the decoders for OGG
-  # and the audio conversion, -good the WAV and MP3 ones and the audio sink.
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  # and the audio conversion, -good the WAV and MP3 ones and the audio sink;
+  # the client asks GStreamer itself (-dev) which of them are there.
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good libgstreamer1.0-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   python3 xvfb xauth
