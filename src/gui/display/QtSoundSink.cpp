@@ -91,21 +91,24 @@ void QtSoundSink::Play(const QString& file, const MediaCommand& request) {
     player->setAudioOutput(output);
     output->setVolume(static_cast<float>(request.volume) / 100.0f);
     player->setLoops(request.loops < 0 ? QMediaPlayer::Infinite : request.loops);
-    player->setSource(QUrl::fromLocalFile(file));
-    if (request.startMs > 0)
-        player->setPosition(request.startMs);
+    m_playing.push_back({player, output, request, file});
     connect(player, &QMediaPlayer::playbackStateChanged, this,
             [this, player](QMediaPlayer::PlaybackState state) {
                 if (state == QMediaPlayer::StoppedState)
                     dropPlayer(player);
             });
-    // A file the back end cannot read or decode costs only that sound.
+    // A file the back end cannot read or decode costs only that sound. The
+    // error may come while the source is still being set.
     connect(player, &QMediaPlayer::errorOccurred, this,
             [this, player](QMediaPlayer::Error error) {
                 if (error != QMediaPlayer::NoError)
                     dropPlayer(player);
             });
-    m_playing.push_back({player, output, request, file});
+    player->setSource(QUrl::fromLocalFile(file));
+    if (player->error() != QMediaPlayer::NoError)
+        return;
+    if (request.startMs > 0)
+        player->setPosition(request.startMs);
     player->play();
 }
 
