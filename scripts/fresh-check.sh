@@ -66,17 +66,14 @@ cleanup() {
   if [ "$entered" -eq 1 ]; then
     # Whatever the tests left running inside (a D-Bus or speech daemon)
     # holds the mounts: end exactly the processes whose root is this one.
-    local pid
-    for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-      if [ "$(readlink "/proc/$pid/root" 2>/dev/null)" = "$rootfs" ]; then
-        kill -TERM "$pid" 2>/dev/null
-      fi
-    done
-    sleep 1
-    for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-      if [ "$(readlink "/proc/$pid/root" 2>/dev/null)" = "$rootfs" ]; then
-        kill -KILL "$pid" 2>/dev/null
-      fi
+    local signal proc
+    for signal in TERM KILL; do
+      for proc in /proc/[0-9]*; do
+        if [ "$(readlink "$proc/root" 2>/dev/null)" = "$rootfs" ]; then
+          kill "-$signal" "${proc#/proc/}" 2>/dev/null
+        fi
+      done
+      [ "$signal" = TERM ] && sleep 1
     done
   fi
   local i
