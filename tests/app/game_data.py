@@ -186,6 +186,8 @@ def main():
     finally:
         failures = []
         scripted.end_client(process, 20, errors_path, failures)
+        for f in failures:
+            print("FAIL", f)
         ok &= not failures
         errors.close()
         with open(errors_path, "rb") as f:
