@@ -2,7 +2,8 @@
 # `cmake --install` installs, under /usr. The shared libraries it needs are
 # read from the binaries by dpkg-shlibdeps (package dpkg-dev); the Qt
 # plugins the client loads (platforms, SVG, multimedia) come with those same
-# library packages on Debian, so nothing is listed by hand.
+# library packages on Debian. What those plugins load in turn is not read
+# from any binary and is listed by hand below.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tarn32)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -31,6 +32,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Wayland sessions run the client through XWayland without it.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
 # The game is spoken through the desktop's speech server, when there is one.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "speech-dispatcher")
+# Qt Multimedia plays server and trigger sounds through GStreamer, whose
+# decoders (OGG in -base; WAV, MP3 and the audio output in -good) are
+# plugins of their own: without them the client runs silent.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+  "speech-dispatcher, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
 
 include(CPack)

@@ -6,6 +6,10 @@ set -euo pipefail
 packages=(
   build-essential cmake g++ pkg-config ninja-build ccache mold
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-multimedia-dev qt6-svg-dev
+  # Qt Multimedia plays through GStreamer: -base holds the decoders for OGG
+  # and the audio conversion, -good the WAV and MP3 ones and the audio sink;
+  # the client asks GStreamer itself (-dev) which of them are there.
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good libgstreamer1.0-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   python3 xvfb xauth
@@ -15,7 +19,8 @@ packages=(
   desktop-file-utils appstream dpkg-dev file groff-base
   libutf8proc-dev libpcre2-dev
   libspeechd-dev speech-dispatcher espeak-ng speech-dispatcher-espeak-ng
-  fonts-dejavu-core
+  # -extra holds the Oblique faces the font-choice test slants with.
+  fonts-dejavu-core fonts-dejavu-extra
 )
 
 missing=()

@@ -10,15 +10,22 @@ fetched once, into the world's media folder under the sounds folder, under a
 bare file name although the game asked for "../../ping.wav". A termination
 signal must end the client with status 0.
 
-usage: game_data.py TARN32 TARNCTL [--timeout 60]
+It runs twice. As it is, with the media back end's plugins installed
+(scripts/setup.sh installs them), the client must not say that sounds cannot
+be played. With --no-media-plugins GStreamer's plugin folders point at an
+empty folder, as on a system without them: the client must say once that
+sounds cannot be played here, although the game asks twice, and still end
+cleanly.
+
+usage: game_data.py TARN32 TARNCTL [--timeout 60] [--no-media-plugins]
 """
 import argparse
 import http.server
 import json
 import os
 import shutil
-import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -29,7 +36,20 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "sup
 import scripted  # noqa: E402
 
 IAC, DO, WILL, SB, SE, GMCP = 255, 253, 251, 250, 240, 201
-SOUND = b"RIFF\x24\x00\x00\x00WAVEfmt "
+UNPLAYABLE = "Sounds cannot be played"
+
+
+def wav(seconds, rate=8000):
+    """A playable WAV file of silence (8-bit mono), long enough to still be
+    playing when the client is told to end."""
+    frames = int(seconds * rate)
+    fmt = struct.pack("<HHIIHH", 1, 1, rate, rate, 1, 8)
+    return (b"RIFF" + struct.pack("<I", 36 + frames) + b"WAVE" +
+            b"fmt " + struct.pack("<I", len(fmt)) + fmt +
+            b"data" + struct.pack("<I", frames) + b"\x80" * frames)
+
+
+SOUND = wav(3)
 
 
 def gmcp(text):
@@ -75,6 +95,7 @@ def main():
     ap.add_argument("tarn32")
     ap.add_argument("tarnctl")
     ap.add_argument("--timeout", type=float, default=60)
+    ap.add_argument("--no-media-plugins", action="store_true")
     args = ap.parse_args()
 
     work = tempfile.mkdtemp(prefix="tarn_gamedata_")
@@ -90,8 +111,15 @@ def main():
                    stderr=subprocess.DEVNULL)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=work, HOMEPATH="",
                TARN32_NO_SPLASH="1")
+    if args.no_media_plugins:
+        empty = os.path.join(work, "no-plugins")
+        os.mkdir(empty)
+        env.update(GST_PLUGIN_SYSTEM_PATH_1_0=empty, GST_PLUGIN_PATH_1_0=empty,
+                   GST_REGISTRY_1_0=os.path.join(work, "gst-registry.bin"))
+    errors_path = os.path.join(work, "errors.txt")
+    errors = open(errors_path, "wb")
     process = subprocess.Popen([os.path.abspath(args.tarn32), "Game"], cwd=work, env=env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                               stdout=subprocess.DEVNULL, stderr=errors)
     ok = True
     try:
         conn, _ = srv.accept()
@@ -145,19 +173,38 @@ def main():
         once = Sounds.requested == ["/snd/ping.wav"]
         print(f"{'ok  ' if once else 'FAIL'} requests to the http server: {Sounds.requested}")
         ok &= once
+
+        # The sound again, now from the media folder; the answer to the probe
+        # behind it shows the client has handled it.
+        conn.sendall(gmcp('Client.Media.Play {"name":"ping.wav"}') + b"probe zzqx 2\r\n")
+        ok &= wait_for("the client went on after the second sound", deadline,
+                       lambda: b"alive 340 2" in read())
         conn.close()
     except OSError as e:
         print(f"FAIL {e}")
         ok = False
     finally:
-        process.send_signal(signal.SIGTERM)
-        try:
-            status = process.wait(20)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            status = None
-        print(f"{'ok  ' if status == 0 else 'FAIL'} SIGTERM ended the client with status {status}")
-        ok &= status == 0
+        failures = []
+        scripted.end_client(process, 20, errors_path, failures)
+        for f in failures:
+            print("FAIL", f)
+        ok &= not failures
+        errors.close()
+        with open(errors_path, "rb") as f:
+            lines = [line for line in f.read().decode(errors="replace").splitlines()
+                     if UNPLAYABLE in line]
+        said = len(lines)
+        for line in lines:
+            print(f"     the client: {line}")
+        if args.no_media_plugins:
+            print(f"{'ok  ' if said == 1 else 'FAIL'} without the plugins the client said"
+                  f" {said} time(s) that sounds cannot be played (once wanted)")
+            ok &= said == 1
+        else:
+            print(f"{'ok  ' if said == 0 else 'FAIL'} with the plugins the client said"
+                  f" {said} time(s) that sounds cannot be played"
+                  f"{'' if said == 0 else ' (are they installed? scripts/setup.sh installs them)'}")
+            ok &= said == 0
         web.shutdown()
         srv.close()
         shutil.rmtree(work, ignore_errors=True)

@@ -23,18 +23,14 @@ void CMudView::setUpGameData() {
     m_gameDataRefresh.setSingleShot(true);
     m_gameDataRefresh.setInterval(kGameDataRefreshMs);
     connect(&m_gameDataRefresh, &QTimer::timeout, this, &CMudView::refreshGameData);
+    auto status = [this](const QString& line) { ShowStatus(line.toStdString()); };
     SoundSink* sink = m_host.soundSink();
     if (!sink) {
-        auto own = std::make_unique<QtSoundSink>();
+        auto own = std::make_unique<QtSoundSink>(status);
         sink = own.get();
         m_ownSink = std::move(own);
     }
-    m_sounds = new ServerSounds(
-        *sink,
-        [this](const QString& line) {
-            ShowStatus(line.toStdString());
-        },
-        this);
+    m_sounds = new ServerSounds(*sink, status, this);
 }
 
 void CMudView::prepareGameData() {

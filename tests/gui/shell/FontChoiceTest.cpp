@@ -58,6 +58,9 @@ void FontChoiceTest::familiesKeepTheSlantTheUserHad() {
     const QString start = QStringLiteral("DejaVu Sans Mono");
     if (!QFontDatabase::families().contains(start))
         QSKIP("DejaVu Sans Mono is not installed");
+    // Without it (fonts-dejavu-extra) the family has no slant to fall back to
+    // or for the user to pick, so only the plain half can be tried.
+    const bool hasOblique = QFontDatabase::styles(start).contains(QStringLiteral("Oblique"));
     QFont initial(start);
     initial.setPixelSize(14);
 
@@ -83,13 +86,15 @@ void FontChoiceTest::familiesKeepTheSlantTheUserHad() {
                 slanted << family + QStringLiteral(" ") + QFontDatabase::styleString(dialog->currentFont());
         }
         // A slant the user picks is kept in the next family that has one.
-        clickRow(familyList, start);
-        clickRow(styleList, QStringLiteral("Oblique"));
-        for (const QString& family : rows(familyList)) {
-            if (family != start && hasPlainStyle(family) && hasSlantedStyle(family)) {
-                clickRow(familyList, family);
-                userSlant = dialog->currentFont().italic() ? 1 : 0;
-                break;
+        if (hasOblique) {
+            clickRow(familyList, start);
+            clickRow(styleList, QStringLiteral("Oblique"));
+            for (const QString& family : rows(familyList)) {
+                if (family != start && hasPlainStyle(family) && hasSlantedStyle(family)) {
+                    clickRow(familyList, family);
+                    userSlant = dialog->currentFont().italic() ? 1 : 0;
+                    break;
+                }
             }
         }
         clickRow(familyList, start);
@@ -101,9 +106,12 @@ void FontChoiceTest::familiesKeepTheSlantTheUserHad() {
     QVERIFY2(families.contains(start), qPrintable(families));
     QVERIFY(initiallyPlain);
     QVERIFY2(slanted.isEmpty(), qPrintable(slanted.join(QStringLiteral("; "))));
-    QVERIFY(userSlant != 0);
     QVERIFY(ok);
     QCOMPARE(chosen.family(), start);
+    if (!hasOblique)
+        QSKIP("DejaVu Sans Mono has no Oblique face here (fonts-dejavu-extra): "
+              "a slant the user picks was not tried");
+    QVERIFY(userSlant != 0);
     QVERIFY(chosen.italic());
 }
 
