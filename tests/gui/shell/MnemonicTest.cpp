@@ -2,6 +2,8 @@
 #include "FlowTestSupport.h"
 #include "../core/FakeUserInterface.h"
 
+#include "connection/Certificate.h"
+#include "connection/CertificateDlg.h"
 #include "editors/AliasEditDlg.h"
 #include "editors/CopyProgressWnd.h"
 #include "editors/MacroEditDlg.h"
@@ -9,6 +11,7 @@
 #include "editors/SetManagerDlg.h"
 #include "editors/SpeedWalkDlgs.h"
 #include "editors/TriggerEditDlg.h"
+#include "editors/TrustedCertificateRow.h"
 #include "model/Rules.h"
 #include "model/World.h"
 #include "persistence/MudDoc.h"
@@ -50,6 +53,7 @@ private slots:
     void dialogsOfTheCommands_data();
     void dialogsOfTheCommands();
     void dialogsOfTheEditors();
+    void certificateQuestionInBothForms();
     void menusAndTheFindBarShareNoLetter();
 
 private:
@@ -167,19 +171,25 @@ void MnemonicTest::cleanup() {
 void MnemonicTest::openAndCheck(Command command) {
     QStringList problems;
     QString title;
+    bool forgetOffered = false;
     ModalScript script;
     script.then([&](QWidget* w) {
         title = w->windowTitle();
         problems = letterProblems(w);
+        if (auto* trust = w->findChild<TrustedCertificateRow*>())
+            forgetOffered =
+                trust->forgetButton()->isVisible() && trust->forgetButton()->isEnabled();
         QTest::keyClick(w, Qt::Key_Escape);
     });
     runCommand(app->frame(), command);
     VERIFY_SCRIPT(script);
     QVERIFY2(problems.isEmpty(), qPrintable(title + QStringLiteral(": ") + problems.join(" | ")));
+    // The world list was walked with its "Forget" in reach.
+    if (command == Command::WorldList)
+        QVERIFY(forgetOffered);
 }
 
-// The file and font choosers are Qt's own, and the certificate question is
-// built by the connection; they are not walked here.
+// The file and font choosers are Qt's own; they are not walked here.
 void MnemonicTest::dialogsOfTheCommands_data() {
     QTest::addColumn<int>("command");
     const std::pair<const char*, Command> commands[] = {
@@ -203,11 +213,13 @@ void MnemonicTest::dialogsOfTheCommands_data() {
 
 void MnemonicTest::dialogsOfTheCommands() {
     QFETCH(int, command);
-    // A world for the world list to show its fields and switches with.
+    // A world for the world list to show its fields and switches with, and
+    // a trusted certificate, so that its "Forget" is in reach.
     auto world = std::make_shared<CWorld>();
     world->m_name = "Zork";
     world->m_host = "zork.example";
     world->m_port = 4000;
+    world->m_settings.Trust("AB:CD", world->m_host, world->m_port);
     app->document()->AddWorld(world);
     openAndCheck(static_cast<Command>(command));
 }
@@ -248,6 +260,27 @@ void MnemonicTest::dialogsOfTheEditors() {
             problems << QString::fromLatin1(dialog->metaObject()->className()) +
                             QStringLiteral(": ") + problem;
         dialog->hide();
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(" | ")));
+}
+
+// The certificate question, first asked and for a changed certificate (with
+// its box and the trusted fingerprint as well).
+void MnemonicTest::certificateQuestionInBothForms() {
+    CertificateFacts facts;
+    facts.subject = facts.issuer = "CN=localhost";
+    facts.validFrom = "2026-01-01 00:00 UTC";
+    facts.validUntil = "2026-02-01 00:00 UTC";
+    facts.sha256 = "AB:CD";
+    facts.problems = {CertificateProblem::SelfSigned, CertificateProblem::WrongHost};
+    QStringList problems;
+    for (CertificateVerdict verdict : {CertificateVerdict::Ask, CertificateVerdict::AskChanged}) {
+        CCertificateDlg dialog(
+            nullptr, AskAboutCertificate(facts, verdict, "Dune", "localhost", 4000, "11:22"));
+        dialog.show();
+        for (const QString& problem : letterProblems(&dialog))
+            problems << dialog.windowTitle() + QStringLiteral(": ") + problem;
+        dialog.hide();
     }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(" | ")));
 }
