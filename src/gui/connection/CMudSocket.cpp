@@ -109,6 +109,7 @@ void CMudSocket::Connect(const std::string& host, std::uint16_t port) {
     if (!m_socket)
         Create();
     const QString address = NetworkHost(host);
+    m_peerHost = address;
     if (auto* tls = qobject_cast<QSslSocket*>(m_socket.data())) {
         if (!QSslSocket::supportsSsl()) {
             OnConnect(SocketError::TlsUnavailable);
@@ -118,6 +119,10 @@ void CMudSocket::Connect(const std::string& host, std::uint16_t port) {
     } else {
         m_socket->connectToHost(address, port);
     }
+}
+
+QHostAddress CMudSocket::PeerAddress() const {
+    return m_socket && m_connected ? m_socket->peerAddress() : QHostAddress();
 }
 
 void CMudSocket::OnConnect(int error) {

@@ -126,6 +126,10 @@ public:
     bool HasSocket() const { return m_socket != nullptr; }
     // The local port of the link, for tests that watch the server side.
     quint16 LocalPort() const;
+    // The host of the last Connect as the network took it, and the address
+    // the link reached (null while not connected).
+    const QString& PeerHost() const { return m_peerHost; }
+    QHostAddress PeerAddress() const;
 
     // A world's host as the network takes it: its text (UTF-8, or
     // Windows-1252 where it is not) in the ASCII form of IDNA, so that the
@@ -156,6 +160,7 @@ private:
 
     Owner m_owner;
     QPointer<QTcpSocket> m_socket;
+    QString m_peerHost;
     std::deque<std::string> m_sendQueue;
     HeldTail m_tail;
     // A fresh layer for each socket: nothing negotiated outlives its link.

@@ -31,6 +31,11 @@ void CMudView::setUpGameData() {
         m_ownSink = std::move(own);
     }
     m_sounds = new ServerSounds(*sink, status, this);
+    m_sounds->SetOrigin([this] {
+        if (!m_socket)
+            return ServerSounds::Origin{};
+        return ServerSounds::Origin{m_socket->PeerHost(), m_socket->PeerAddress()};
+    });
 }
 
 void CMudView::prepareGameData() {

@@ -1,9 +1,12 @@
 #include "display/ServerSounds.h"
 
+#include "connection/AddressKind.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -25,6 +28,26 @@ constexpr std::size_t kMaxFetches = 8;
 // One download, however slowly the bytes trickle in.
 constexpr int kMaxFetchMs = 120000;
 
+AddressKind KindOf(const QHostAddress& address) {
+    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+        const quint32 v4 = address.toIPv4Address();
+        const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(v4 >> 24),
+                                       static_cast<std::uint8_t>(v4 >> 16),
+                                       static_cast<std::uint8_t>(v4 >> 8),
+                                       static_cast<std::uint8_t>(v4)};
+        return ClassifyAddress(std::span<const std::uint8_t>(bytes));
+    }
+    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+        const Q_IPV6ADDR v6 = address.toIPv6Address();
+        return ClassifyAddress(std::span<const std::uint8_t>(v6.c, 16));
+    }
+    return AddressKind::Invalid;
+}
+
+int DefaultPort(const QUrl& url) {
+    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
 } // namespace
 
 ServerSounds::ServerSounds(SoundSink& sink, std::function<void(const QString&)> status,
@@ -42,6 +65,8 @@ void ServerSounds::SetFolder(const QString& folder) { m_folder = folder; }
 
 void ServerSounds::Reset() {
     m_defaultUrl.clear();
+    m_lookups.clear();
+    m_refused.clear();
     auto replies = std::move(m_replies);
     m_replies.clear();
     for (auto& [reply, fetch] : replies) {
@@ -125,25 +150,93 @@ void ServerSounds::Handle(const MediaCommand& command) {
 
 void ServerSounds::fetch(const MediaCommand& command, const QString& url, const QString& file,
                          bool play) {
-    for (const auto& [reply, f] : m_replies)
+    for (auto& [reply, f] : m_replies)
         if (f.file == file) {
             // Already on its way; the latest wish to play it counts.
-            m_replies[reply].play = m_replies[reply].play || play;
+            f.play = f.play || play;
             return;
         }
-    if (m_replies.size() >= kMaxFetches)
+    for (auto& [id, f] : m_lookups)
+        if (f.file == file) {
+            f.play = f.play || play;
+            return;
+        }
+    if (m_replies.size() + m_lookups.size() >= kMaxFetches)
         return;
     const QUrl address(url);
+    // Where the host name leads is known only once it is looked up: the
+    // fetch waits for that, so that nothing is sent before the address is
+    // judged.
+    const int id = ++m_nextLookup;
+    m_lookups[id] = {command, file, play, {}};
+    QHostInfo::lookupHost(address.host(), this,
+                          [this, id, address](const QHostInfo& info) { lookedUp(id, address, info); });
+}
+
+void ServerSounds::failed(const QString& file, const QString& why) {
+    m_status(QStringLiteral("%%% The sound \"%1\" could not be fetched (%2).\n")
+                 .arg(QFileInfo(file).fileName(), why));
+}
+
+void ServerSounds::lookedUp(int id, const QUrl& address, const QHostInfo& info) {
+    auto it = m_lookups.find(id);
+    if (it == m_lookups.end())
+        return; // a new connection since
+    Fetch f = std::move(it->second);
+    m_lookups.erase(it);
+    if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+        failed(f.file, info.errorString());
+        return;
+    }
+    const Origin origin = m_origin ? m_origin() : Origin{};
+    const QString host = address.host(QUrl::EncodeUnicode);
+    // The game's own host, by the name it was reached by or by its address,
+    // may serve its sounds wherever it is.
+    const bool ownHost = !origin.host.isEmpty() && host.compare(origin.host, Qt::CaseInsensitive) == 0;
+    for (const QHostAddress& a : info.addresses()) {
+        const bool ownAddress =
+            !origin.address.isNull() && a.isEqual(origin.address, QHostAddress::ConvertV4MappedToIPv4);
+        if (ownHost || ownAddress || IsPublicAddress(KindOf(a)))
+            continue;
+        if (m_refused.insert(host.toLower()).second)
+            m_status(QStringLiteral("%%% The server asked for sounds from %1, which is this "
+                                    "computer or its local network and not the game's own host; "
+                                    "they are not fetched.\n")
+                         .arg(host.left(120)));
+        return;
+    }
+    // Over plain http the connection goes to the address just judged, not
+    // to whatever a second look-up of the name would say; the name still
+    // goes in the request. Over https a different machine could not show a
+    // certificate for the name, so the name is kept for the check.
+    QUrl target = address;
+    QByteArray hostHeader;
+    if (address.scheme() == QLatin1String("http") && QHostAddress(host).isNull()) {
+        QHostAddress pinned = info.addresses().constFirst();
+        if (ownHost && !origin.address.isNull())
+            pinned = origin.address;
+        target.setHost(pinned.toString());
+        hostHeader = address.host(QUrl::FullyEncoded).toUtf8();
+        if (address.port() != -1)
+            hostHeader += ':' + QByteArray::number(address.port());
+    }
+    get(std::move(f), target, hostHeader);
+}
+
+void ServerSounds::get(Fetch fetch, const QUrl& address, const QByteArray& hostHeader) {
     QNetworkRequest request{address};
+    if (!hostHeader.isEmpty())
+        request.setRawHeader("Host", hostHeader);
     request.setTransferTimeout(30000);
     request.setMaximumRedirectsAllowed(5);
     QNetworkReply* reply = m_network->get(request);
-    m_replies[reply] = {command, file, play, {}};
+    m_replies[reply] = std::move(fetch);
+    // A redirect stays on the address that was judged: same scheme, host
+    // (the pinned address where there is one) and port.
     connect(reply, &QNetworkReply::redirected, this, [reply, address](const QUrl& to) {
         if (to.scheme() == address.scheme() &&
             to.host().compare(address.host(), Qt::CaseInsensitive) == 0 &&
-            to.port(to.scheme() == QLatin1String("https") ? 443 : 80) ==
-                address.port(address.scheme() == QLatin1String("https") ? 443 : 80))
+            DefaultPort(to) == DefaultPort(address))
             emit reply->redirectAllowed();
         else
             reply->abort();
@@ -171,10 +264,7 @@ void ServerSounds::finished(QNetworkReply* reply) {
     Fetch f = std::move(it->second);
     m_replies.erase(it);
     f.data += reply->readAll();
-    const QString name = QFileInfo(f.file).fileName();
-    auto fail = [&](const QString& why) {
-        m_status(QStringLiteral("%%% The sound \"%1\" could not be fetched (%2).\n").arg(name, why));
-    };
+    auto fail = [&](const QString& why) { failed(f.file, why); };
     const QUrl finalUrl = reply->url();
     if (finalUrl.scheme() != QLatin1String("http") && finalUrl.scheme() != QLatin1String("https")) {
         fail(QStringLiteral("not an http address"));

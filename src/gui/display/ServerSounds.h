@@ -3,13 +3,17 @@
 #include "display/SoundSink.h"
 #include "gamedata/MediaCommand.h"
 
+#include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <map>
+#include <set>
 
+class QHostInfo;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -18,6 +22,9 @@ class QNetworkReply;
 // fetched over http or https first. Every name is cleaned to a path inside
 // the folder, its own folders kept; only audio files are kept, each at most 20 MB and
 // the folder at most 200 MB (the files played longest ago make room).
+// A server may point the client only at public addresses or at its own
+// host: never at another machine of the player's own network or at the
+// player's machine, whose services trust whoever is that close.
 class ServerSounds : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +35,13 @@ public:
                  QObject* parent = nullptr);
     ~ServerSounds() override;
 
+    // The game's host as it was connected to, and the address it reached.
+    struct Origin {
+        QString host;
+        QHostAddress address;
+    };
+    void SetOrigin(std::function<Origin()> origin) { m_origin = std::move(origin); }
+
     // The folder of the world's files; empty: requests are ignored.
     void SetFolder(const QString& folder);
     const QString& Folder() const { return m_folder; }
@@ -36,12 +50,21 @@ public:
     void Reset();
     void Handle(const MediaCommand& command);
 
-    // Fetches under way.
-    int Pending() const { return static_cast<int>(m_replies.size()); }
+    // Fetches under way, their host's look-up included.
+    int Pending() const { return static_cast<int>(m_replies.size() + m_lookups.size()); }
 
 private:
+    struct Fetch {
+        MediaCommand command;
+        QString file;
+        bool play;
+        QByteArray data;
+    };
     void fetch(const MediaCommand& command, const QString& url, const QString& file, bool play);
+    void lookedUp(int id, const QUrl& address, const QHostInfo& info);
+    void get(Fetch fetch, const QUrl& address, const QByteArray& hostHeader);
     void finished(QNetworkReply* reply);
+    void failed(const QString& file, const QString& why);
     // Frees room for `needed` more bytes by removing the files played longest
     // ago; false when even an empty folder would not hold them.
     bool makeRoom(qint64 needed);
@@ -52,11 +75,12 @@ private:
     QString m_folder;
     std::string m_defaultUrl;
     QNetworkAccessManager* m_network = nullptr;
-    struct Fetch {
-        MediaCommand command;
-        QString file;
-        bool play;
-        QByteArray data;
-    };
+    std::function<Origin()> m_origin;
     std::map<QNetworkReply*, Fetch> m_replies;
+    // Fetches whose host is being looked up, by look-up; a Reset forgets
+    // them, so a late answer finds nothing to do.
+    std::map<int, Fetch> m_lookups;
+    int m_nextLookup = 0;
+    // Hosts already refused on this connection: one line says so.
+    std::set<QString> m_refused;
 };

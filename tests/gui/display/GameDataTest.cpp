@@ -420,6 +420,38 @@ private slots:
         QCOMPARE(host->sink.stopped[0].key, std::string("weather"));
     }
 
+    // A game on 127.0.0.1 may fetch from its own address but may not point
+    // the client at other addresses of this machine: each is refused with
+    // one line, before anything is sent, and the game's own host still works.
+    void mediaOnlyFromTheGamesOwnHostOrPublicAddresses() {
+        TinyHttpServer http;
+        QVERIFY(http.isListening());
+        http.files["/snd/own.wav"] = "RIFF-own";
+        const QString port = QString::number(http.serverPort());
+        startGmcp();
+        const QString refused[] = {QStringLiteral("127.0.0.2"), QStringLiteral("[::1]"),
+                                   QStringLiteral("[::ffff:127.0.0.3]")};
+        for (const QString& other : refused) {
+            const std::string url = "http://" + other.toStdString() + ":" + port.toStdString() + "/snd/";
+            // Twice: the second request of the same host adds no line.
+            server->send(gmcp(R"(Client.Media.Play {"name":"a.wav","url":")" + url + R"("})") +
+                         gmcp(R"(Client.Media.Play {"name":"b.wav","url":")" + url + R"("})"));
+            QString bare = other;
+            bare.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+            const std::string line = "sounds from " + bare.toStdString() + ", which is this";
+            QTRY_VERIFY2_WITH_TIMEOUT(output().find(line) != std::string::npos, output().c_str(), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(view->serverSounds()->Pending(), 0, 5000);
+            QCOMPARE(Count(output(), line), 1);
+        }
+        QCOMPARE(Count(output(), "could not be fetched"), 0);
+        QVERIFY(host->sink.played.empty());
+
+        sendAndWait(gmcp(R"(Client.Media.Play {"name":"own.wav","url":")" +
+                         http.base().toStdString() + R"(snd/"})"));
+        QTRY_COMPARE_WITH_TIMEOUT(host->sink.played.size(), std::size_t(1), 5000);
+        QCOMPARE(http.requested, std::vector<std::string>{"/snd/own.wav"});
+    }
+
     void mspTriggerLinesPlayOnlyAfterTheServerOffersMsp() {
         TinyHttpServer http;
         http.files["/m/bell.wav"] = "RIFF-bell";
