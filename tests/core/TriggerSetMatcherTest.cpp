@@ -137,6 +137,14 @@ TEST_F(MatcherCases, AgreeWithSingleTriggerFiringOnTrickyTexts) {
         {"anchor is last text word", "* bob", "%1", "hi bob", "hi|"},
         {"anchor needs word before", "* bob", "%1", "bob", ""},
         {"invalid parameter drops earlier", "kill", "k%2", "kill kill", ""},
+        // Text words are measured before they are hashed: these share the
+        // anchor's first letter or its length, not both, or both and fold.
+        {"first letter, other lengths", "kill", "k", "kills kil kilt k KILL", "k|"},
+        {"length, other first letters", "kill", "k", "bill mill till kill", "k|"},
+        {"anchors longer than 63 letters", std::string(70, 'a') + " *", "%1",
+         std::string(64, 'a') + " x " + std::string(70, 'A') + " y", "y|"},
+        {"a line of only delimiters", "kill *", "%1", " ,.;:!?\r\n\t'\"` ", ""},
+        {"delimiters after the last word", "* kill", "%1", "orc kill ,.;:!?", "orc|"},
     };
     for (const Case& c : cases) {
         CTriggerArray set("Default");

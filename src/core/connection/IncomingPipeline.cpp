@@ -10,6 +10,7 @@
 #include "persistence/MudDoc.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -18,7 +19,12 @@ namespace {
 // end the line there for any reader, so neither keeps them; the output
 // drops them as control characters anyway.
 void DropZeros(std::string& text) {
-    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+    // Most blocks have none: finding that out is one scan.
+    const void* zero = std::memchr(text.data(), 0, text.size());
+    if (zero == nullptr)
+        return;
+    const auto first = text.begin() + (static_cast<const char*>(zero) - text.data());
+    text.erase(std::remove(first, text.end(), '\0'), text.end());
 }
 
 // What of a trigger text the next block's trigger text starts with: the

@@ -36,6 +36,10 @@ constexpr std::uint64_t kHashPrime = 1099511628211ull;
 
 inline std::uint64_t hashStep(std::uint64_t h, char32_t key) { return (h ^ key) * kHashPrime; }
 
+inline std::uint64_t LengthBit(std::size_t length) {
+    return std::uint64_t{1} << std::min<std::size_t>(length, 63);
+}
+
 std::uint64_t hashKeys(std::u32string_view keys) {
     std::uint64_t h = kHashBasis;
     for (char32_t k : keys)
@@ -120,6 +124,7 @@ void TriggerSetMatcher::Rebuild(const CTriggerArray& set, CharacterSet charset) 
     m_words.clear();
     m_hits.clear();
     m_minWord = m_maxWord = 0;
+    m_lengthsByFirst.fill(0);
     m_charset = charset;
     const CharacterSet patternSet = PatternSet(charset);
 
@@ -207,6 +212,7 @@ void TriggerSetMatcher::Rebuild(const CTriggerArray& set, CharacterSet charset) 
         while (m_slots[at].wordLength != 0)
             at = (at + 1) & (capacity - 1);
         m_slots[at] = slot;
+        m_lengthsByFirst[word.front() & 0xFF] |= LengthBit(word.size());
         m_minWord = std::min(m_minWord, word.size());
         m_maxWord = std::max(m_maxWord, word.size());
     }
@@ -293,13 +299,22 @@ void TriggerSetMatcher::collectCandidates(const char* text, Scratch& scratch) co
         }
         if (*p == 0)
             break;
+        // The word is measured first and hashed only when an anchor could
+        // start with its first character and have its length.
         const char* word = p;
-        std::uint64_t h = kHashBasis;
-        std::size_t length = 0;
+        char32_t first;
+        if (SevenBit || classes[byteAt(p)] == kWordByte) {
+            first = NarrowKey(byteAt(p));
+            ++p;
+        } else {
+            const WordChar c = ReadWideWordChar(p, set);
+            first = c.key;
+            p += c.length;
+        }
+        std::size_t length = 1;
         for (;;) {
             const std::uint8_t cls = classes[byteAt(p)];
             if (cls == kWordByte) {
-                h = hashStep(h, NarrowKey(byteAt(p)));
                 ++p;
                 ++length;
                 continue;
@@ -307,7 +322,6 @@ void TriggerSetMatcher::collectCandidates(const char* text, Scratch& scratch) co
             if (!SevenBit && cls == kWideByte) {
                 const WordChar c = ReadWideWordChar(p, set);
                 if (!c.delimiter) {
-                    h = hashStep(h, c.key);
                     p += c.length;
                     ++length;
                     continue;
@@ -317,8 +331,20 @@ void TriggerSetMatcher::collectCandidates(const char* text, Scratch& scratch) co
         }
         const int j = static_cast<int>(scratch.wordStarts.size());
         scratch.wordStarts.push_back(word);
-        if (length < m_minWord || length > m_maxWord)
+        if (length < m_minWord || length > m_maxWord ||
+            (m_lengthsByFirst[first & 0xFF] & LengthBit(length)) == 0)
             continue;
+        std::uint64_t h = kHashBasis;
+        for (const char* q = word; q < p;) {
+            if (SevenBit || classes[byteAt(q)] == kWordByte) {
+                h = hashStep(h, NarrowKey(byteAt(q)));
+                ++q;
+            } else {
+                const WordChar c = ReadWideWordChar(q, set);
+                h = hashStep(h, c.key);
+                q += c.length;
+            }
+        }
         const Slot* slot = lookup(h, word, length);
         if (!slot)
             continue;

@@ -2,6 +2,7 @@
 
 #include "model/Trigger.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -103,6 +104,10 @@ private:
     std::u32string m_words;      // the anchor words' keys, end to end
     std::vector<Hit> m_hits;
     std::size_t m_minWord = 0, m_maxWord = 0;
+    // For each low byte of an anchor's first key, the lengths its anchors
+    // have (bit n: n keys; bit 63: 63 or more). Most words of a text fail
+    // this test and are passed over without being hashed or looked up.
+    std::array<std::uint64_t, 256> m_lengthsByFirst{};
     CharacterSet m_charset = CharacterSet::SevenBit;
     Scratch m_scratch;
     bool m_busy = false;
