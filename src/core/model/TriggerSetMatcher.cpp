@@ -126,6 +126,8 @@ void TriggerSetMatcher::Rebuild(const CTriggerArray& set, CharacterSet charset) 
     m_minWord = m_maxWord = 0;
     m_lengthsByFirst.fill(0);
     m_charset = charset;
+    m_builtFrom = &set;
+    m_builtAt = CSelectable::RuleRevision();
     const CharacterSet patternSet = PatternSet(charset);
 
     const int count = set.GetCount();
@@ -136,11 +138,11 @@ void TriggerSetMatcher::Rebuild(const CTriggerArray& set, CharacterSet charset) 
     std::unordered_map<std::u32string, int> uses;
     for (int i = 0; i < count; ++i) {
         Rule& rule = m_rules[static_cast<std::size_t>(i)];
-        rule.item = set.m_items[static_cast<std::size_t>(i)];
+        rule.item = set.Items()[static_cast<std::size_t>(i)];
         rule.trigger = dynamic_cast<const CTrigger*>(rule.item.get());
         if (!rule.trigger)
             continue;
-        rule.name = rule.trigger->m_name;
+        rule.name = rule.trigger->GetName();
         rule.pattern = WordPattern(rule.name, charset);
         const char* pattern = rule.pattern.c_str();
         if (*pattern == 0)
@@ -219,15 +221,24 @@ void TriggerSetMatcher::Rebuild(const CTriggerArray& set, CharacterSet charset) 
 }
 
 bool TriggerSetMatcher::IsCurrent(const CTriggerArray& set, CharacterSet charset) const {
-    if (charset != m_charset || set.GetCount() != static_cast<int>(m_rules.size()))
+    if (charset != m_charset)
+        return false;
+    // Nothing anywhere has been renamed, added or removed since this set was
+    // last found current: it still is.
+    const std::uint64_t now = CSelectable::RuleRevision();
+    if (&set == m_builtFrom && now == m_builtAt)
+        return true;
+    if (set.GetCount() != static_cast<int>(m_rules.size()))
         return false;
     for (std::size_t i = 0; i < m_rules.size(); ++i) {
         const Rule& rule = m_rules[i];
-        if (set.m_items[i].get() != rule.item.get())
+        if (set.Items()[i].get() != rule.item.get())
             return false;
-        if (rule.trigger && rule.trigger->m_name != rule.name)
+        if (rule.trigger && rule.trigger->GetName() != rule.name)
             return false;
     }
+    m_builtFrom = &set;
+    m_builtAt = now;
     return true;
 }
 
