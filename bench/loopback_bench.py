@@ -35,11 +35,19 @@ player who chose "Always Trust" would; MB/s counts the decrypted text.
 
 usage: bench/loopback_bench.py [--mb 20] [--triggers 0,10,100,1000] [--mccp2] [--tls] [--a11y] [--gmcp]
                                [--utf8] [--charset auto|utf-8|windows-1252|7bit]
-                               [--scrollback LINES]
+                               [--scrollback LINES] [--baseline-build DIR] [--rounds N]
 
 --scrollback keeps that many lines per window (the store is full after the
 first part of the pour). The window is not scrolled back here: the pour with
 the split open is measured by build/bench/scrollback_run.
+
+--baseline-build names the build folder of another version of the client
+(for example one made from an older commit in a worktree of its own). Each
+case then runs both clients in turn, --rounds times, the order swapped every
+round so that a machine that speeds up or slows down during the run weighs on
+both alike; both rows are printed, labelled, and after them the ratio of this
+build to the baseline: of the median MB/s, of the median MB per CPU second
+and of the peak memory. The answers of both must be exact.
 
 --a11y runs each case twice on an X server of its own (Xvfb, openbox): once
 plain, once with an accessibility bus, QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 and
@@ -254,7 +262,17 @@ class TlsCertificate:
 
 def cpu_seconds(pid):
     """User and system time the process has used so far: on a shared,
-    loaded machine, bytes per CPU second say more than bytes per second."""
+    loaded machine, bytes per CPU second say more than bytes per second.
+    The scheduler's nanosecond count of each thread where the kernel keeps
+    it; the clock ticks of /proc/PID/stat (10 ms) blur a short run."""
+    try:
+        total = 0
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        return total / 1e9
+    except (OSError, IndexError, ValueError):
+        pass
     try:
         with open(f"/proc/{pid}/stat") as f:
             fields = f.read().rsplit(")", 1)[1].split()
@@ -389,11 +407,55 @@ def run_desktop(k, corpus, expected, tarn32, tarnctl, timeout, accessibility):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def client_paths(build):
+    """The client and the tool of a build folder, or an exit with the reason."""
+    tarn32 = os.path.join(build, "src/gui/tarn32")
+    tarnctl = os.path.join(build, "src/tool/tarnctl")
+    for p in (tarn32, tarnctl):
+        if not os.access(p, os.X_OK):
+            sys.exit(f"{p} is not built; run scripts/build.sh first")
+    return tarn32, tarnctl
+
+
+def median(values):
+    ordered = sorted(values)
+    middle = len(ordered) // 2
+    return ordered[middle] if len(ordered) % 2 else (ordered[middle - 1] + ordered[middle]) / 2
+
+
+def interleaved(builds, rounds, run):
+    """Runs `run(label, tarn32, tarnctl)` for every build, `rounds` times,
+    the order reversed every other round; returns the results by label.
+    Benchmarks that compare two builds of the client share this."""
+    results = {label: [] for label, _, _ in builds}
+    for n in range(rounds):
+        order = builds if n % 2 == 0 else list(reversed(builds))
+        for label, tarn32, tarnctl in order:
+            results[label].append(run(label, tarn32, tarnctl))
+    return results
+
+
+def ratio_line(results, label, baseline_label):
+    """The ratio of one build's medians to the baseline's, as a line."""
+    def ratio(key):
+        ours = median([r[key] for r in results[label]])
+        theirs = median([r[key] for r in results[baseline_label]])
+        return ours / theirs if theirs > 0 else float("nan")
+    return (f"{'ratio':>8} {ratio('mbps'):>8.2f}x {ratio('cpu_mbps'):>8.2f}x {'':>8}"
+            f" {ratio('peak_mb'):>7.2f}x  ({label} / {baseline_label}, medians of"
+            f" {len(results[label])})")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--mb", type=float, default=20)
     ap.add_argument("--triggers", default="0,10,100,1000")
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
+    ap.add_argument("--baseline-build", metavar="DIR",
+                    help="the build folder of a second client, run interleaved with this "
+                         "one; the ratio of the two is printed")
+    ap.add_argument("--rounds", type=int, default=1,
+                    help="runs of each case (of each build, with --baseline-build)")
     ap.add_argument("--timeout", type=float, default=300)
     ap.add_argument("--mccp2", action="store_true",
                     help="send the text compressed (MCCP2); MB/s of the inflated text")
@@ -412,13 +474,19 @@ def main():
                     help="lines each window keeps (default: the profile's, 500); the pour "
                          "fills them early in the run")
     args = ap.parse_args()
-    tarn32 = os.path.join(args.build, "src/gui/tarn32")
-    tarnctl = os.path.join(args.build, "src/tool/tarnctl")
-    for p in (tarn32, tarnctl):
-        if not os.access(p, os.X_OK):
-            sys.exit(f"{p} is not built; run scripts/build.sh first")
+    if args.rounds < 1:
+        ap.error("--rounds must be at least 1")
+    if args.baseline_build and args.a11y:
+        ap.error("--baseline-build does not combine with --a11y")
+    tarn32, tarnctl = client_paths(args.build)
+    builds = [("this", tarn32, tarnctl)]
+    if args.baseline_build:
+        if os.path.realpath(args.baseline_build) == os.path.realpath(args.build):
+            ap.error("--baseline-build names the same folder as --build")
+        builds.append(("baseline", *client_paths(args.baseline_build)))
+    labelled = len(builds) > 1
     print(f"{'triggers':>8} {'MB/s':>9} {'MB/cpu-s':>9} {'seconds':>8} {'peak MB':>8} {'acks':>11}"
-          f" {'connect':>8}")
+          f" {'connect':>8}" + ("  build" if labelled else ""))
     failed = False
     tls_folder = tempfile.mkdtemp(prefix="tarn_bench_tls_") if args.tls else None
     tls = TlsCertificate(tls_folder) if args.tls else None
@@ -440,15 +508,25 @@ def main():
     for k in [int(x) for x in args.triggers.split(",")]:
         corpus, expected = make_corpus(int(args.mb * 1e6), k, random.Random(k + 1), args.utf8,
                                        args.utf8 and args.charset != "7bit", args.gmcp)
-        r = run_one(k, corpus, expected, tarn32, tarnctl, args.timeout, args.mccp2,
-                    charset=args.charset, tls=tls, scrollback=args.scrollback, gmcp=args.gmcp)
-        acks = f"{r['acks']}/{r['expected_acks']}"
-        print(f"{k:>8} {r['mbps']:>9.1f} {r['cpu_mbps']:>9.1f} {r['seconds']:>8.2f} {r['peak_mb']:>8.1f} {acks:>11}"
-              f" {r['connect_s'] * 1000:>6.0f}ms" + ("" if r["ok"] else "  (no quit received)"),
-              flush=True)
-        if r["difference"]:
-            print(f"         answers differ: {r['difference']}", flush=True)
-        failed |= not r["ok"] or r["difference"] is not None
+
+        def run(label, client, tool):
+            nonlocal failed
+            r = run_one(k, corpus, expected, client, tool, args.timeout, args.mccp2,
+                        charset=args.charset, tls=tls, scrollback=args.scrollback,
+                        gmcp=args.gmcp)
+            acks = f"{r['acks']}/{r['expected_acks']}"
+            print(f"{k:>8} {r['mbps']:>9.1f} {r['cpu_mbps']:>9.1f} {r['seconds']:>8.2f}"
+                  f" {r['peak_mb']:>8.1f} {acks:>11} {r['connect_s'] * 1000:>6.0f}ms"
+                  + (f"  {label}" if labelled else "")
+                  + ("" if r["ok"] else "  (no quit received)"), flush=True)
+            if r["difference"]:
+                print(f"         answers differ: {r['difference']}", flush=True)
+            failed |= not r["ok"] or r["difference"] is not None
+            return r
+
+        results = interleaved(builds, args.rounds, run)
+        if labelled:
+            print(ratio_line(results, "this", "baseline"), flush=True)
     if tls_folder:
         shutil.rmtree(tls_folder, ignore_errors=True)
     sys.exit(1 if failed else 0)

@@ -25,10 +25,10 @@ json setsToJson(const CSetList& list, const char* nameKey, const char* textKey,
             const auto* item = dynamic_cast<const Item*>(set->GetAt(j));
             if (!item)
                 continue;
-            items.push_back({{nameKey, BytesToJson(item->m_name)},
+            items.push_back({{nameKey, BytesToJson(item->GetName())},
                              {textKey, BytesToJson(item->*text)}});
         }
-        sets.push_back({{"name", BytesToJson(set->m_name)}, {"items", std::move(items)}});
+        sets.push_back({{"name", BytesToJson(set->GetName())}, {"items", std::move(items)}});
     }
     return sets;
 }
@@ -39,7 +39,7 @@ void setsFromJson(const json& object, const char* listKey, CSetList& list, const
     // A list left out keeps the sets a new document starts with.
     if (!Given(object, listKey))
         return;
-    list.m_items.clear();
+    list.Clear();
     for (const json& s : ArrayField(object, listKey)) {
         if (!s.is_object())
             throw JsonError(std::string(listKey) + " must hold objects");
@@ -79,11 +79,11 @@ json WorldListToJson(const CMudDoc& doc, int version) {
             const auto* t = dynamic_cast<const CTrigger*>(set->GetAt(j));
             if (!t)
                 continue;
-            items.push_back({{"pattern", BytesToJson(t->m_name)},
+            items.push_back({{"pattern", BytesToJson(t->GetName())},
                              {"response", BytesToJson(t->m_response)},
                              {"soundFile", BytesToJson(t->m_soundFile)}});
         }
-        triggerSets.push_back({{"name", BytesToJson(set->m_name)}, {"items", std::move(items)}});
+        triggerSets.push_back({{"name", BytesToJson(set->GetName())}, {"items", std::move(items)}});
     }
     json out;
     out["version"] = version;
@@ -142,7 +142,7 @@ void WorldListFromJson(const json& in, CMudDoc& doc) {
         doc.AddWorld(world);
     }
     if (Given(in, "triggerSets"))
-        doc.m_triggerSets.m_items.clear();
+        doc.m_triggerSets.Clear();
     for (const json& s : ArrayField(in, "triggerSets")) {
         if (!s.is_object())
             throw JsonError("triggerSets must hold objects");

@@ -166,9 +166,9 @@ TEST(ArchiveEncoding, TwoMacrosWorkedExample) {
     CArchive ar(src);
     back.Serialize(ar);
     ASSERT_EQ(back.GetCount(), 2);
-    EXPECT_EQ(back.GetMacro(0)->m_name, "F1");
+    EXPECT_EQ(back.GetMacro(0)->GetName(), "F1");
     EXPECT_EQ(back.GetMacro(0)->m_text, "kill orc");
-    EXPECT_EQ(back.GetMacro(1)->m_name, "F2");
+    EXPECT_EQ(back.GetMacro(1)->GetName(), "F2");
     EXPECT_EQ(back.GetMacro(1)->m_text, "");
 }
 
@@ -219,8 +219,8 @@ TEST(ArchiveEncoding, SchemaIsTakenOnceAndOlderSchemasAreRead) {
     auto t1 = std::dynamic_pointer_cast<CTrigger>(ar.ReadObject(&CTrigger::classCTrigger));
     auto t2 = std::dynamic_pointer_cast<CTrigger>(ar.ReadObject(&CTrigger::classCTrigger));
     ASSERT_TRUE(t1 && t2);
-    EXPECT_EQ(t1->m_name, "hit");
-    EXPECT_EQ(t2->m_name, "x");
+    EXPECT_EQ(t1->GetName(), "hit");
+    EXPECT_EQ(t2->GetName(), "x");
 
     // GetObjectSchema reports the stored schema once, then 0xFFFFFFFF.
     std::string probe = Bytes{0xFF, 0xFF, 0x07, 0x00, 0x05, 0x00, "Probe"};

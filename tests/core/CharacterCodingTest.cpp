@@ -118,6 +118,23 @@ TEST(EncodeText, SendsUtf8OrWindows1252) {
     EXPECT_EQ(EncodeUtf8Text("caf\xE9 \x80", CS::Windows1252), "caf\xE9 \x80");
 }
 
+// ASCII is passed over eight bytes at a time: a byte of 0x80 or above is
+// found wherever it stands in such a group, also last in the text.
+TEST(HasNonUtf8, FindsAStrayByteAtEveryPlace) {
+    for (std::size_t length = 1; length <= 18; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string text(length, 'a');
+            text[at] = '\xE9';
+            EXPECT_TRUE(HasNonUtf8(text)) << length << " " << at;
+            text.replace(at, 1, "\xC3\xA9");
+            EXPECT_FALSE(HasNonUtf8(text)) << length << " " << at;
+            // A sequence the end cuts off is not UTF-8.
+            EXPECT_TRUE(HasNonUtf8(text.substr(0, at + 1))) << length << " " << at;
+        }
+        EXPECT_FALSE(HasNonUtf8(std::string(length, '\x7F'))) << length;
+    }
+}
+
 TEST(SessionCharset, AutomaticTurnsToWindows1252OnceTheServerShowsIt) {
     SessionCharset session(CS::Automatic);
     EXPECT_FALSE(session.NoteReceived(std::string("ascii and ") + kPhrase));

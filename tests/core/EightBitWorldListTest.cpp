@@ -75,7 +75,7 @@ void runEditors(CMudDoc& doc, const Edits& edits) {
     SpeedWalkListEditor walkList(*walks, ui);
     CSpeedWalk* walk = walkList.WalkOfEntry(walkList.Entries().at(0));
     ASSERT_NE(walk, nullptr);
-    EXPECT_TRUE(walkList.EditEntry(*walk, walk->m_name, typed(walk->m_text)));
+    EXPECT_TRUE(walkList.EditEntry(*walk, walk->GetName(), typed(walk->m_text)));
 
     EXPECT_TRUE(ui.messages.empty());
 }

@@ -120,6 +120,16 @@ INSTANTIATE_TEST_SUITE_P(
                       StripCase{"sequences do not count against max", "\x1b[1ma\x1b[0mbc", 0, 2,
                                 "ab"},
                       StripCase{"skip and max together", "0123456789", 3, 4, "3456"},
-                      StripCase{"empty", "", 0, 10, ""}));
+                      StripCase{"empty", "", 0, 10, ""},
+                      // Text between sequences is copied in stretches; these
+                      // are where a stretch ends.
+                      StripCase{"max cuts a stretch before a sequence", "abcdef\x1b[1mgh", 0, 4,
+                                "abcd"},
+                      StripCase{"max ends exactly at a sequence", "abcd\x1b[1mgh", 0, 4, "abcd"},
+                      StripCase{"only sequences", "\x1b[0m\x1b[1;31m\x1b[2J", 0, 10, ""},
+                      StripCase{"ESC as the last byte stays", "abc\x1b", 0, 10, "abc\x1b"},
+                      StripCase{"sequence cut by the end stays", "ab\x1b[3", 0, 10, "ab\x1b[3"},
+                      StripCase{"zero bytes are copied", std::string("a\0\x1b[0mb", 7), 0, 10,
+                                std::string("a\0b", 3)}));
 
 } // namespace

@@ -87,7 +87,8 @@ struct OldFile {
             list(triggers);
             auto m = std::make_shared<CMacroArray>("Default");
             m->FillWithKeys();
-            m->m_items.resize(static_cast<std::size_t>(macroCount));
+            while (m->GetCount() > macroCount)
+                m->RemoveAt(m->GetCount() - 1);
             macros.Add(m);
             list(macros);
         }
@@ -210,7 +211,7 @@ TEST_F(MudDocFile, EveryOlderVersionLoadsAsDescribed) {
         EXPECT_EQ(m_ui.helpTopics, c.help ? std::vector<int>{20} : std::vector<int>{});
         EXPECT_EQ(m_colourResets, c.colourReset ? 1 : 0);
         ASSERT_NE(doc.FindSpeedWalkSet("default"), nullptr);
-        EXPECT_EQ(doc.FindSpeedWalkSet("default")->GetSpeedWalk(0)->m_name, c.firstWalkKey);
+        EXPECT_EQ(doc.FindSpeedWalkSet("default")->GetSpeedWalk(0)->GetName(), c.firstWalkKey);
         ASSERT_NE(doc.FindAliasSet("Default"), nullptr);
         auto* macros = doc.FindMacroSet("Default");
         ASSERT_NE(macros, nullptr);
@@ -223,14 +224,14 @@ TEST_F(MudDocFile, EveryOlderVersionLoadsAsDescribed) {
                                          "macro / trigger setups."});
             EXPECT_EQ(m_ui.notices, m_ui.messages); // an upgrade is no fault
             ASSERT_EQ(triggers->GetCount(), 2);
-            EXPECT_EQ(triggers->GetTrigger(0)->m_name, "a");
-            EXPECT_EQ(triggers->GetTrigger(1)->m_name, "b");
+            EXPECT_EQ(triggers->GetTrigger(0)->GetName(), "a");
+            EXPECT_EQ(triggers->GetTrigger(1)->GetName(), "b");
             EXPECT_EQ(macros->GetMacro(0)->m_text, "kill orc");
             EXPECT_EQ(macros->GetMacro(9)->m_text, "flee");
             EXPECT_EQ(doc.FindAliasSet("Default")->GetCount(), 0);
         } else {
             EXPECT_TRUE(m_ui.messages.empty());
-            EXPECT_EQ(triggers->GetTrigger(0)->m_name, "hungry");
+            EXPECT_EQ(triggers->GetTrigger(0)->GetName(), "hungry");
         }
     }
 }
@@ -278,7 +279,7 @@ TEST_F(MudDocFile, RepairMessagesComeInOrder) {
     auto* macros = doc.FindMacroSet("Default");
     ASSERT_EQ(macros->GetCount(), 10);
     EXPECT_EQ(macros->GetMacro(2)->m_text, "look");
-    EXPECT_EQ(macros->GetMacro(9)->m_name, "F10");
+    EXPECT_EQ(macros->GetMacro(9)->GetName(), "F10");
     EXPECT_EQ(doc.GetWorld(0)->m_aliasSet, "Default");
     EXPECT_EQ(doc.GetWorld(0)->m_triggerSet, "Default");
     EXPECT_EQ(doc.GetWorld(0)->m_speedWalkSet, "Absent");

@@ -210,6 +210,138 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   Settings(false, true, true, 2)}));
 
+TextSettings Width(int columns, bool word = false,
+                   CharacterSet charset = CharacterSet::SevenBit) {
+    TextSettings s = Settings(word, false, true, columns);
+    s.charset = charset;
+    return s;
+}
+
+// Printable text goes into a line in runs that end at the wrap width, at a
+// byte of another kind or at the end of a block: the cases where a run ends.
+INSTANTIATE_TEST_SUITE_P(
+    PlainRuns, AddTextTest,
+    ::testing::Values(
+        StoreCase{"run ends exactly at the width, then a colour",
+                  {Repeat("a", 16) + "\x1b[31mb\n"},
+                  {Repeat("a", 16), "\x1b[31mb"},
+                  true,
+                  Width(16)},
+        StoreCase{"run ends exactly at the width, then a line end",
+                  {Repeat("a", 16) + "\r\nb\n"},
+                  {Repeat("a", 16), "b"},
+                  true,
+                  Width(16)},
+        StoreCase{"run one past the width", {Repeat("a", 17) + "\n"}, {Repeat("a", 16), "a"}, true,
+                  Width(16)},
+        StoreCase{"run ends exactly at the width with the block",
+                  {Repeat("a", 16), "b\n"},
+                  {Repeat("a", 16), "b"},
+                  true,
+                  Width(16)},
+        StoreCase{"a dropped byte at the width still ends the row",
+                  {Repeat("a", 16) + "\x01" + "b\n"},
+                  {Repeat("a", 16), "b"},
+                  true,
+                  Width(16)},
+        StoreCase{"word wrap: space at the last column",
+                  {"abcdefg hijk\n"},
+                  {"abcdefg", "hijk"},
+                  true,
+                  Width(8, true)},
+        StoreCase{"word wrap: space just past the width",
+                  {"abcdefgh ijk\n"},
+                  {"abcdefgh", " ijk"},
+                  true,
+                  Width(8, true)},
+        StoreCase{"word wrap: run after a colour has the last space",
+                  {"ab cd\x1b[31mef gh ij\n"},
+                  {"ab cd\x1b[31mef", "gh ij"},
+                  true,
+                  Width(10, true)},
+        StoreCase{"word wrap back into the earlier block past a full run",
+                  {"aaaa bbbb", "cccccccc\n"},
+                  {"aaaa", "bbbbcccccccc"},
+                  true,
+                  Width(12, true)},
+        // The store never joins a sequence across two reads: the ESC and
+        // what follows count as text, one column each.
+        StoreCase{"an escape cut by a read is text",
+                  {"abcd\x1b[3", "1mefgh\n"},
+                  {"abcd\x1b[31me", "fgh"},
+                  true,
+                  Width(10)},
+        StoreCase{"the same escape in one read", {"abcd\x1b[31mefgh\n"}, {"abcd\x1b[31mefgh"},
+                  true, Width(10)},
+        StoreCase{"an escape cut by a read, full grammar",
+                  {"abcd\x1b[3", "1mefgh\n"},
+                  {"abcd\x1b[31me", "fgh"},
+                  true,
+                  Width(10, false, CharacterSet::Automatic)},
+        StoreCase{"7-bit drops a high byte at the end of a word",
+                  {"caf\xe9x\n"},
+                  {"cafx"},
+                  true,
+                  Width(4)},
+        StoreCase{"a Windows-1252 byte at the end of a word takes a column",
+                  {"caf\xe9x\n"},
+                  {"caf\xe9", "x"},
+                  true,
+                  Width(4, false, CharacterSet::Automatic)},
+        StoreCase{"a UTF-8 character at the end of a word takes a column",
+                  {"caf\xc3\xa9x\n"},
+                  {"caf\xc3\xa9", "x"},
+                  true,
+                  Width(4, false, CharacterSet::Automatic)},
+        StoreCase{"a wide character does not take the last column",
+                  {"abc\xe4\xbd\xa0\n"},
+                  {"abc", "\xe4\xbd\xa0"},
+                  true,
+                  Width(4, false, CharacterSet::Utf8)},
+        StoreCase{"the edge bytes of the printable range are kept",
+                  {" ~\x7f\x1f ~\n"},
+                  {" ~ ~"},
+                  true}));
+
+// Every byte outside the printable range, at every place in and around an
+// eight-byte group, stops a run there; the bytes after it are stored.
+TEST(OutputBuffer, AnyOtherByteStopsARunWhereverItStands) {
+    const std::string outside = std::string("\x00\x01\x1f\x7f\x80\xc3\xff", 7);
+    const std::string text = "0123456789abcdefghi";
+    for (const char byte : outside) {
+        for (std::size_t at = 0; at <= text.size(); ++at) {
+            std::string block = text;
+            block.insert(at, 1, byte);
+            OutputBuffer buffer;
+            buffer.AddText(block + "\n", Settings(false, false));
+            ASSERT_EQ(StoredLines(buffer), Lines{text})
+                << "byte " << static_cast<int>(static_cast<unsigned char>(byte)) << " at " << at;
+        }
+    }
+}
+
+// Plain text cut into reads anywhere is stored as if it came in one read.
+// (Not so with the indent: a continued line reads its indent again as
+// spaces, where word wrap may cut.)
+TEST(OutputBuffer, PlainTextCutAnywhereStoresTheSameLines) {
+    const std::string text = "You see a small " + Repeat("stone ", 20) + "here.\r\n" +
+                             Repeat("x", 100) + "\r\nA prompt> ";
+    for (const TextSettings& settings :
+         {Settings(false, false), Settings(true, false), Settings(true, false, true, 13)}) {
+        OutputBuffer whole;
+        whole.AddText(text, settings);
+        for (std::size_t cut = 1; cut < text.size(); ++cut) {
+            for (std::size_t second = cut; second < text.size(); second += 37) {
+                OutputBuffer pieces;
+                pieces.AddText(text.substr(0, cut), settings);
+                pieces.AddText(text.substr(cut, second - cut), settings);
+                pieces.AddText(text.substr(second), settings);
+                ASSERT_EQ(StoredLines(pieces), StoredLines(whole)) << cut << " " << second;
+            }
+        }
+    }
+}
+
 TEST(OutputBuffer, StartsEmptyAndComplete) {
     OutputBuffer buffer;
     EXPECT_EQ(buffer.LineCount(), 0);

@@ -52,7 +52,7 @@ TEST_F(Triggers, EditsStayWithTheirTriggerWhenTheSelectionMoves) {
     EXPECT_EQ(editor.m_selected, "new one");
     EXPECT_EQ(editor.m_output, "");
     EXPECT_EQ(editor.m_sound, "");
-    EXPECT_EQ(set.GetAt(2)->m_name, "new one");
+    EXPECT_EQ(set.GetAt(2)->GetName(), "new one");
 }
 
 TEST_F(Triggers, AddRefusals) {
@@ -200,7 +200,7 @@ TEST_F(Aliases, RenameFindsItselfAndAllowsAnEmptyName) {
         e.m_translation = "typed";
         e.Rename();
         EXPECT_EQ(p.renamed, std::vector<std::string>{"kill"});
-        EXPECT_EQ(kill->m_name, c.nameAfter);
+        EXPECT_EQ(kill->GetName(), c.nameAfter);
         EXPECT_EQ(kill->m_text, "typed");
         EXPECT_EQ(u.messages.size(), c.refused ? 1u : 0u);
     }

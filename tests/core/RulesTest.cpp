@@ -66,7 +66,7 @@ TEST(Sets, CloneIsDeepForTheFourKindsOnly) {
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(m->GetCount(), 10);
     EXPECT_EQ(m->GetName(), "Default");
-    EXPECT_EQ(m->GetMacro(9)->m_name, "F10");
+    EXPECT_EQ(m->GetMacro(9)->GetName(), "F10");
     EXPECT_EQ(m->GetMacro(0)->m_text, "kill orc");
     m->GetMacro(0)->m_text = "changed";
     EXPECT_EQ(macros.GetMacro(0)->m_text, "kill orc");
@@ -89,11 +89,11 @@ TEST(Sets, SpeedWalkDefaultsAndConstruction) {
     const char* texts[] = {"North", "South", "East", "West", "Up", "Down"};
     ASSERT_EQ(set.GetCount(), 6);
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(set.GetSpeedWalk(i)->m_name, keys[i]);
+        EXPECT_EQ(set.GetSpeedWalk(i)->GetName(), keys[i]);
         EXPECT_EQ(set.GetSpeedWalk(i)->m_text, texts[i]);
     }
     CSpeedWalk w('x', "Xyzzy");
-    EXPECT_EQ(w.m_name, "x");
+    EXPECT_EQ(w.GetName(), "x");
 }
 
 TEST(Sets, ItemsOfAnotherKindAndNullsInAStoredSet) {

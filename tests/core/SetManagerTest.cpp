@@ -69,7 +69,7 @@ TEST_F(SetManagerFixture, NewSetOfEachKind) {
         EXPECT_EQ(&set->GetRuntimeClass(), c.list);
         ASSERT_EQ(set->GetCount(), c.items);
         for (int i = 0; i < c.items; ++i) {
-            EXPECT_EQ(set->GetAt(i)->m_name, "F" + std::to_string(i + 1));
+            EXPECT_EQ(set->GetAt(i)->GetName(), "F" + std::to_string(i + 1));
             EXPECT_EQ(static_cast<CMacro*>(set->GetAt(i))->m_text, "");
         }
     }

@@ -84,7 +84,7 @@ TEST_F(TriggerPackTest, RoundTripCarriesSetSoundsAndTimes) {
     ASSERT_EQ(other.GetSet(1)->GetCount(), 4);
     for (int i = 0; i < 4; ++i) {
         const CTrigger& t = TriggerAt(other, "Combat", i);
-        EXPECT_EQ(t.m_name, expected[i].pattern);
+        EXPECT_EQ(t.GetName(), expected[i].pattern);
         EXPECT_EQ(t.m_response, expected[i].response);
         EXPECT_EQ(t.m_soundFile, expected[i].sound);
     }

@@ -1,5 +1,8 @@
 #include "model/TriggerSetMatcher.h"
+#include "FakeNamePrompts.h"
 #include "FakeUserInterface.h"
+#include "editors/TriggerEditor.h"
+#include "persistence/Archive.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +74,7 @@ std::string describe(const CTriggerArray& set, const std::string& text) {
     std::string d = "text \"" + show(text) + "\"\n";
     for (int i = 0; i < set.GetCount(); ++i) {
         const CTrigger* t = set.GetTrigger(i);
-        d += "  [" + std::to_string(i) + "] \"" + show(t->m_name) + "\" -> \"" +
+        d += "  [" + std::to_string(i) + "] \"" + show(t->GetName()) + "\" -> \"" +
              show(t->m_response) + "\" sound \"" + t->m_soundFile + "\"\n";
     }
     return d;
@@ -137,6 +140,14 @@ TEST_F(MatcherCases, AgreeWithSingleTriggerFiringOnTrickyTexts) {
         {"anchor is last text word", "* bob", "%1", "hi bob", "hi|"},
         {"anchor needs word before", "* bob", "%1", "bob", ""},
         {"invalid parameter drops earlier", "kill", "k%2", "kill kill", ""},
+        // Text words are measured before they are hashed: these share the
+        // anchor's first letter or its length, not both, or both and fold.
+        {"first letter, other lengths", "kill", "k", "kills kil kilt k KILL", "k|"},
+        {"length, other first letters", "kill", "k", "bill mill till kill", "k|"},
+        {"anchors longer than 63 letters", std::string(70, 'a') + " *", "%1",
+         std::string(64, 'a') + " x " + std::string(70, 'A') + " y", "y|"},
+        {"a line of only delimiters", "kill *", "%1", " ,.;:!?\r\n\t'\"` ", ""},
+        {"delimiters after the last word", "* kill", "%1", "orc kill ,.;:!?", "orc|"},
     };
     for (const Case& c : cases) {
         CTriggerArray set("Default");
@@ -189,7 +200,7 @@ TEST_F(MatcherCases, RebuildFollowsChangesToTheSet) {
     TriggerSetMatcher matcher(set);
     EXPECT_TRUE(matcher.IsCurrent(set));
 
-    set.GetTrigger(0)->m_name = "slay *";
+    set.GetTrigger(0)->SetName("slay *");
     EXPECT_FALSE(matcher.IsCurrent(set));
     matcher.Rebuild(set);
     EXPECT_TRUE(matcher.IsCurrent(set));
@@ -205,11 +216,113 @@ TEST_F(MatcherCases, RebuildFollowsChangesToTheSet) {
     EXPECT_FALSE(matcher.IsCurrent(set));
     set.RemoveAt(1);
     EXPECT_TRUE(matcher.IsCurrent(set));
-    set.m_items.insert(set.m_items.begin(), std::make_shared<CTrigger>("orc", "flee"));
+    set.InsertAt(0, std::make_shared<CTrigger>("orc", "flee"));
     EXPECT_FALSE(matcher.IsCurrent(set));
     matcher.Rebuild(set);
     EXPECT_EQ(fireMatcher(matcher, "slay orc", true).answers,
               (std::vector<Fired>{{0, "flee"}, {1, "smite orc"}}));
+}
+
+// The matcher trusts the rule revision and stops looking at the triggers, so
+// every way a pattern or the membership can change must move it; a way that
+// does not would leave the old index firing.
+TEST(MatcherRevision, EveryChangeToTheSetCallsForARebuild) {
+    struct Case {
+        const char* what;
+        std::function<void(CTriggerArray&)> edit;
+    };
+    const auto stored = [](const CTriggerArray& from) {
+        StringSink sink;
+        CArchive ar(sink, "test.mud");
+        const_cast<CTriggerArray&>(from).Serialize(ar);
+        ar.Flush();
+        return sink.data();
+    };
+    const Case cases[] = {
+        {"rename", [](CTriggerArray& s) { s.GetTrigger(0)->SetName("slay *"); }},
+        {"same length pattern", [](CTriggerArray& s) { s.GetTrigger(1)->SetName("elf"); }},
+        {"add", [](CTriggerArray& s) { s.Add(std::make_unique<CTrigger>("elf", "wave")); }},
+        {"remove at", [](CTriggerArray& s) { s.RemoveAt(0); }},
+        {"remove by name", [](CTriggerArray& s) { s.RemoveByName("ORC"); }},
+        {"insert", [](CTriggerArray& s) { s.InsertAt(1, std::make_shared<CTrigger>("elf", "x")); }},
+        {"reorder",
+         [](CTriggerArray& s) {
+             auto first = s.Items()[0];
+             s.RemoveAt(0);
+             s.InsertAt(1, first);
+         }},
+        {"clear", [](CTriggerArray& s) { s.Clear(); }},
+        {"assign another set",
+         [](CTriggerArray& s) {
+             CTriggerArray other("Default");
+             other.Add(std::make_unique<CTrigger>("elf", "wave"));
+             s = other;
+         }},
+        {"load the set",
+         [&](CTriggerArray& s) {
+             CTriggerArray other("Default");
+             other.Add(std::make_unique<CTrigger>("kill *", "hit %1"));
+             other.Add(std::make_unique<CTrigger>("elf", "wave"));
+             const std::string bytes = stored(other);
+             MemorySource src(bytes);
+             CArchive ar(src, "test.mud");
+             s.Serialize(ar);
+         }},
+        {"load into a trigger",
+         [](CTriggerArray& s) {
+             StringSink sink;
+             CArchive out(sink, "test.mud");
+             CTrigger("goblin", "flee").Serialize(out);
+             out.Flush();
+             MemorySource src(sink.data());
+             CArchive in(src, "test.mud");
+             s.GetTrigger(1)->Serialize(in);
+         }},
+        {"assign a trigger", [](CTriggerArray& s) { *s.GetTrigger(0) = CTrigger("elf", "x"); }},
+        {"editor adds",
+         [](CTriggerArray& s) {
+             FakeUserInterface ui;
+             FakeNamePrompts prompts;
+             prompts.answers.push_back("elf");
+             TriggerEditor editor(s, ui, prompts);
+             editor.Open();
+             ASSERT_TRUE(editor.Add());
+         }},
+        {"editor deletes",
+         [](CTriggerArray& s) {
+             FakeUserInterface ui;
+             FakeNamePrompts prompts;
+             TriggerEditor editor(s, ui, prompts);
+             editor.Open();
+             editor.Delete(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTriggerArray set("Default");
+        set.Add(std::make_unique<CTrigger>("kill *", "hit %1"));
+        set.Add(std::make_unique<CTrigger>("orc", "flee"));
+        TriggerSetMatcher matcher(set);
+        ASSERT_TRUE(matcher.IsCurrent(set));
+        c.edit(set);
+        EXPECT_FALSE(matcher.IsCurrent(set));
+        matcher.Rebuild(set);
+        EXPECT_TRUE(matcher.IsCurrent(set));
+    }
+}
+
+// Another set, even one with the same triggers at an address a freed set had,
+// is looked at in full.
+TEST(MatcherRevision, AnotherSetIsComparedInFull) {
+    auto first = std::make_unique<CTriggerArray>("Default");
+    first->Add(std::make_unique<CTrigger>("orc", "flee"));
+    TriggerSetMatcher matcher(*first);
+    CTriggerArray copy = *first;
+    EXPECT_TRUE(matcher.IsCurrent(copy)); // the very same items, shared
+    first.reset();
+    CTriggerArray other("Default");
+    other.Add(std::make_unique<CTrigger>("orc", "flee"));
+    EXPECT_FALSE(matcher.IsCurrent(other));
 }
 
 // A message box runs a nested event loop that may hand the matcher the next

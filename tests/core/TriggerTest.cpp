@@ -129,6 +129,6 @@ TEST(TriggerCopy, CloneIsIndependent) {
     ASSERT_NE(c, nullptr);
     c->m_response = "changed";
     EXPECT_EQ(t.m_response, "r");
-    EXPECT_EQ(c->m_name, "p");
+    EXPECT_EQ(c->GetName(), "p");
     EXPECT_EQ(c->m_soundFile, "s.wav");
 }

@@ -55,7 +55,7 @@ const CSpeedWalk* FindDirection(const CSpeedWalkArray* set, char c) {
         const CSpeedWalk* walk = set->GetSpeedWalk(i);
         // An empty key reads as its terminating zero, as the stored string
         // would; it then stands for the end of the directions.
-        const char first = walk->m_name.empty() ? '\0' : walk->m_name[0];
+        const char first = walk->GetName().empty() ? '\0' : walk->GetName()[0];
         if (AsciiUpper(first) == key)
             return walk;
     }

@@ -10,6 +10,7 @@
 #include "persistence/MudDoc.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -17,8 +18,13 @@ namespace {
 // trigger text would end it for every trigger, and a zero in the log would
 // end the line there for any reader, so neither keeps them; the output
 // drops them as control characters anyway.
-void DropZeros(std::string& text) {
-    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+void DropZeros(std::string& text, std::size_t from = 0) {
+    // Most blocks have none: finding that out is one scan.
+    const void* zero = std::memchr(text.data() + from, 0, text.size() - from);
+    if (zero == nullptr)
+        return;
+    const auto first = text.begin() + (static_cast<const char*>(zero) - text.data());
+    text.erase(std::remove(first, text.end(), '\0'), text.end());
 }
 
 // What of a trigger text the next block's trigger text starts with: the
@@ -62,10 +68,12 @@ IncomingPipeline::TriggerView IncomingPipeline::TakeTriggerText(std::string_view
     view.text = m_lineSoFar;
     view.seen = view.text.size();
     view.text += m_cutCharacter;
-    std::string stripped(block.size() + 1, '\0');
-    stripped.resize(StripEscapes(stripped.data(), block, 0, block.size(), GrammarFor(charset)));
-    DropZeros(stripped);
-    view.text += stripped;
+    // The block is stripped straight into the trigger text.
+    const std::size_t front = view.text.size();
+    view.text.resize(front + block.size() + 1);
+    view.text.resize(front + StripEscapes(view.text.data() + front, block, 0, block.size(),
+                                          GrammarFor(charset)));
+    DropZeros(view.text, front);
 
     std::size_t cut = 0;
     if (charset == CharacterSet::Automatic || charset == CharacterSet::Utf8)

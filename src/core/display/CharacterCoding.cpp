@@ -3,11 +3,30 @@
 #include <utf8proc.h>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
 unsigned char Byte(std::string_view s, std::size_t i) {
     return static_cast<unsigned char>(s[i]);
+}
+
+// Where the next byte of 0x80 or above stands from `i` on (the size when
+// there is none). Received text is nearly all ASCII, so eight bytes are
+// tested at once.
+std::size_t SkipAscii(std::string_view s, std::size_t i) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    while (i + 8 <= s.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if (word & kHighBits)
+            break;
+        i += 8;
+    }
+    while (i < s.size() && Byte(s, i) < 0x80)
+        ++i;
+    return i;
 }
 
 bool IsContinuation(unsigned char b) {
@@ -183,10 +202,9 @@ std::string DisplayTextUtf8(std::string_view bytes, CharacterSet charset) {
 
 bool HasNonUtf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
-        if (Byte(bytes, i) < 0x80) {
-            ++i;
-            continue;
-        }
+        i = SkipAscii(bytes, i);
+        if (i == bytes.size())
+            break;
         const std::size_t n = Utf8SequenceLength(bytes.substr(i));
         if (n == 0)
             return true;

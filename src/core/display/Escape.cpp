@@ -1,5 +1,8 @@
 #include "display/Escape.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 bool IsDigit(char c) {
@@ -145,9 +148,23 @@ std::size_t StripEscapes(char* dest, std::string_view src, std::size_t skip, std
         if (pos < src.size() && src[pos] == ' ')
             ++pos;
     }
+    // Received text is mostly long stretches between escapes: those are
+    // copied whole, and only an ESC is read by the grammar.
     std::size_t copied = 0;
     while (copied < max && pos < src.size()) {
-        std::size_t n = EscapeLength(src.substr(pos), grammar);
+        const char* from = src.data() + pos;
+        const std::size_t left = src.size() - pos;
+        const void* esc = std::memchr(from, kEsc, left);
+        const std::size_t run =
+            esc ? static_cast<std::size_t>(static_cast<const char*>(esc) - from) : left;
+        if (run > 0) {
+            const std::size_t n = std::min(run, max - copied);
+            std::memcpy(dest + copied, from, n);
+            copied += n;
+            pos += n;
+            continue;
+        }
+        const std::size_t n = EscapeSequenceLength(src.substr(pos), grammar);
         if (n == 1)
             dest[copied++] = src[pos];
         pos += n;

@@ -4,6 +4,8 @@
 #include "display/Escape.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -33,6 +35,34 @@ struct Reader {
     }
     std::string_view Rest() const { return parts[part].substr(pos); }
 };
+
+// How many of the first `limit` bytes at `p` are printable ASCII (0x20-0x7E),
+// eight at a time: a byte is flagged when it is below 0x20, is 0x7F, or has
+// its top bit set. A borrow from a flagged byte can only flag the bytes
+// after it, so the lowest flag is exact.
+std::size_t PlainRun(const char* p, std::size_t limit) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kTops = 0x8080808080808080ull;
+    std::size_t n = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (n + 8 <= limit) {
+            std::uint64_t x;
+            std::memcpy(&x, p + n, 8);
+            const std::uint64_t low = x & ~kTops;
+            const std::uint64_t flags = ((low - 0x20 * kOnes) | (low + kOnes) | x) & kTops;
+            if (flags != 0)
+                return n + static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+            n += 8;
+        }
+    }
+    while (n < limit) {
+        const auto u = static_cast<unsigned char>(p[n]);
+        if (u < 0x20 || u > 0x7E)
+            break;
+        ++n;
+    }
+    return n;
+}
 
 } // namespace
 
@@ -148,11 +178,39 @@ AddTextResult OutputBuffer::AddText(std::string_view text, const TextSettings& s
             }
             const std::string_view part = in.parts[in.part];
             const char c = part[in.pos];
+            const auto u = static_cast<unsigned char>(c);
+            if (u >= 0x20 && u <= 0x7E) {
+                // Plain printable bytes take one column each and change no
+                // state, so a run of them up to the width goes in at once;
+                // only its last space matters for word wrap.
+                if (column >= static_cast<std::size_t>(width) && tookAny) {
+                    stop = Stop::Width;
+                    break;
+                }
+                const std::size_t room = column < static_cast<std::size_t>(width)
+                                             ? static_cast<std::size_t>(width) - column
+                                             : 1;
+                const char* from = part.data() + in.pos;
+                const std::size_t run = PlainRun(from, std::min(room, part.size() - in.pos));
+                std::memcpy(line + length, from, run);
+                for (std::size_t i = run; i-- > 0;) {
+                    if (from[i] == ' ') {
+                        breakAt = static_cast<std::ptrdiff_t>(length + i);
+                        breakPart = in.part;
+                        breakPos = in.pos + i;
+                        break;
+                    }
+                }
+                length += run;
+                column += run;
+                in.pos += run;
+                tookAny = true;
+                continue;
+            }
             if (c == '\r' || c == '\n') {
                 stop = Stop::LineEnd;
                 break;
             }
-            const auto u = static_cast<unsigned char>(c);
             DisplayChar wide;
             if (unicode && u >= 0x80)
                 wide = ReadDisplayChar(in.Rest(), charset);
@@ -182,15 +240,6 @@ AddTextResult OutputBuffer::AddText(std::string_view text, const TextSettings& s
                 in.pos += wide.length;
             } else if (u >= 0x80 && unicode) {
                 in.pos += wide.length; // a byte with no character in this set
-            } else if (u >= 0x20 && u <= 0x7E) {
-                if (c == ' ') {
-                    breakAt = static_cast<std::ptrdiff_t>(length);
-                    breakPart = in.part;
-                    breakPos = in.pos;
-                }
-                line[length++] = c;
-                ++column;
-                ++in.pos;
             } else if (c == kEsc) {
                 const std::size_t n = EscapeLength(in.Rest(), grammar);
                 if (n == 1) {

@@ -96,7 +96,7 @@ bool AliasEditor::Rename() {
         return false;
     }
     alias->m_text = m_translation;
-    auto name = m_prompts.askRename(alias->m_name);
+    auto name = m_prompts.askRename(alias->GetName());
     if (!name)
         return false;
     if (m_set.FindByName(*name)) {

@@ -25,7 +25,7 @@ std::vector<std::string> SortedNames(const CSelArray& set) {
     std::vector<std::string> names;
     for (int i = 0; i < set.GetCount(); ++i)
         if (set.GetAt(i))
-            names.push_back(set.GetAt(i)->m_name);
+            names.push_back(set.GetAt(i)->GetName());
     return SortedForList(std::move(names));
 }
 
@@ -34,8 +34,8 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 }
 
 CSelectable* FindForSelection(const CSelArray& set, std::string_view name) {
-    for (const auto& item : set.m_items)
-        if (item && item->m_name == name)
+    for (const auto& item : set.Items())
+        if (item && item->GetName() == name)
             return item.get();
     return set.FindByName(name);
 }

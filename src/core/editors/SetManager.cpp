@@ -92,7 +92,7 @@ bool SetManager::Delete() {
         m_ui.message("Please select a set to delete first.");
         return false;
     }
-    if (set->m_name == "Default") {
+    if (set->GetName() == "Default") {
         m_ui.message("You cannot delete the default set.");
         return false;
     }

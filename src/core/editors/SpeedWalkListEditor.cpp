@@ -22,7 +22,7 @@ std::vector<std::string> SpeedWalkListEditor::Entries() const {
             continue;
         // Only the key's first character is shown, as the pipeline uses only
         // that one.
-        std::string key = walk->m_name.substr(0, 1);
+        std::string key = walk->GetName().substr(0, 1);
         entries.push_back(key.empty() || key[0] == '\0' ? std::string()
                                                         : key + "\t" + walk->m_text);
     }
@@ -37,7 +37,7 @@ CSpeedWalk* SpeedWalkListEditor::WalkOfEntry(const std::string& entry) const {
     // line the user picked.
     for (int i = 0; i < m_set.GetCount(); ++i) {
         CSpeedWalk* walk = m_set.GetSpeedWalk(i);
-        if (walk && walk->m_name.substr(0, 1) == key)
+        if (walk && walk->GetName().substr(0, 1) == key)
             return walk;
     }
     return static_cast<CSpeedWalk*>(m_set.FindByName(key));
@@ -46,7 +46,7 @@ CSpeedWalk* SpeedWalkListEditor::WalkOfEntry(const std::string& entry) const {
 bool SpeedWalkListEditor::keyTaken(const std::string& key, const CSpeedWalk* self) const {
     for (int i = 0; i < m_set.GetCount(); ++i) {
         const CSpeedWalk* walk = m_set.GetSpeedWalk(i);
-        if (walk && walk != self && NamesEqual(walk->m_name, key))
+        if (walk && walk != self && NamesEqual(walk->GetName(), key))
             return true;
     }
     return false;
@@ -75,7 +75,7 @@ bool SpeedWalkListEditor::EditEntry(CSpeedWalk& walk, const std::string& key,
         m_ui.message(kKeyTaken);
         return false;
     }
-    walk.m_name = key.substr(0, 1);
+    walk.SetName(key.substr(0, 1));
     walk.m_text = text;
     return true;
 }
@@ -84,7 +84,7 @@ bool SpeedWalkListEditor::DeleteEntry(const std::string& entry) {
     CSpeedWalk* walk = WalkOfEntry(entry);
     if (!walk)
         return false;
-    if (!m_ui.askOkCancel("Delete SpeedWalk " + walk->m_name + "=" + walk->m_text + " ?"))
+    if (!m_ui.askOkCancel("Delete SpeedWalk " + walk->GetName() + "=" + walk->m_text + " ?"))
         return false;
     return RemoveItem(m_set, walk);
 }

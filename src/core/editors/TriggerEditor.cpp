@@ -20,13 +20,13 @@ CTrigger* TriggerEditor::selectedTrigger() const {
 }
 
 void TriggerEditor::load(const CTrigger& trigger) {
-    m_selected = trigger.m_name;
+    m_selected = trigger.GetName();
     m_output = trigger.m_response;
     m_sound = trigger.m_soundFile;
 }
 
 void TriggerEditor::loadFirst() {
-    for (const auto& item : m_set.m_items) {
+    for (const auto& item : m_set.Items()) {
         if (item) {
             load(static_cast<const CTrigger&>(*item));
             return;

@@ -7,7 +7,7 @@
 
 std::shared_ptr<CSelArray> CSetList::MakeSet(std::string name) const {
     auto set = std::static_pointer_cast<CSelArray>(m_setClass->create());
-    set->m_name = std::move(name);
+    set->SetName(std::move(name));
     return set;
 }
 

@@ -31,13 +31,13 @@ void CTextItem::Serialize(CArchive& ar) {
 }
 
 std::size_t CAlias::MatchLength(const char* line, CharacterSet set) const {
-    if (m_name.empty())
+    if (GetName().empty())
         return 0;
     if (set == CharacterSet::SevenBit) {
-        const std::size_t n = m_name.size();
+        const std::size_t n = GetName().size();
         for (std::size_t i = 0; i < n; ++i) {
             // The line's end stops the comparison: a longer alias cannot match.
-            if (line[i] == 0 || AsciiUpper(line[i]) != AsciiUpper(m_name[i]))
+            if (line[i] == 0 || AsciiUpper(line[i]) != AsciiUpper(GetName()[i]))
                 return 0;
         }
         return line[n] == 0 || line[n] == ' ' ? n : 0;
@@ -45,7 +45,7 @@ std::size_t CAlias::MatchLength(const char* line, CharacterSet set) const {
     // A typed command is UTF-8 here; a stray byte in a trigger's answer
     // reads as Windows-1252, as everywhere else in such a command.
     const CharacterSet lineSet = CharacterSet::Automatic;
-    const std::string name = WordPattern(m_name, set);
+    const std::string name = WordPattern(GetName(), set);
     const char* q = name.c_str();
     const char* p = line;
     while (*q) {
@@ -66,12 +66,12 @@ std::size_t CAlias::MatchLength(const char* line, CharacterSet set) const {
 }
 
 std::string CAlias::Translate(const char* line, CharacterSet set) const {
-    const std::size_t n = set == CharacterSet::SevenBit ? m_name.size() : MatchLength(line, set);
+    const std::size_t n = set == CharacterSet::SevenBit ? GetName().size() : MatchLength(line, set);
     return m_text + (line + n);
 }
 
 void CMacroArray::FillWithKeys(const std::string (&texts)[10]) {
-    m_items.clear();
+    Clear();
     for (int i = 0; i < 10; ++i)
         Add(std::make_unique<CMacro>("F" + std::to_string(i + 1), texts[i]));
 }

@@ -38,7 +38,7 @@ public:
     // match.
     std::size_t MatchLength(const char* line, CharacterSet set) const;
     std::unique_ptr<CSelectable> Clone() const override {
-        return std::make_unique<CAlias>(m_name, m_text);
+        return std::make_unique<CAlias>(GetName(), m_text);
     }
 };
 
@@ -49,7 +49,7 @@ public:
     const ClassRecord& GetRuntimeClass() const override { return classCMacro; }
     using CTextItem::CTextItem;
     std::unique_ptr<CSelectable> Clone() const override {
-        return std::make_unique<CMacro>(m_name, m_text);
+        return std::make_unique<CMacro>(GetName(), m_text);
     }
 };
 
@@ -61,7 +61,7 @@ public:
     using CTextItem::CTextItem;
     CSpeedWalk(char key, std::string text) : CTextItem(std::string(1, key), std::move(text)) {}
     std::unique_ptr<CSelectable> Clone() const override {
-        return std::make_unique<CSpeedWalk>(m_name, m_text);
+        return std::make_unique<CSpeedWalk>(GetName(), m_text);
     }
 };
 

@@ -13,6 +13,14 @@ public:
 
     CSelArray() = default;
     explicit CSelArray(std::string name) : CSelectable(std::move(name)) {}
+    CSelArray(const CSelArray&) = default;
+    CSelArray& operator=(const CSelArray& other) {
+        CSelectable::operator=(other);
+        m_items = other.m_items;
+        return *this;
+    }
+    // A set that goes away may be followed by another at the same address.
+    ~CSelArray() override { NoteRuleChange(); }
 
     // Appends an item; the set owns it from now on. Returns the item.
     CSelectable* Add(std::shared_ptr<CSelectable> item);
@@ -27,8 +35,12 @@ public:
     int RemoveByName(std::string_view name);
     CSelectable* GetAt(int index) const { return m_items[static_cast<std::size_t>(index)].get(); }
     int GetCount() const { return static_cast<int>(m_items.size()); }
+    const std::vector<std::shared_ptr<CSelectable>>& Items() const { return m_items; }
     // Removes the item at an index (editors that know the position use this).
     void RemoveAt(int index);
+    // Puts an item before the one at index (at the end when index is the count).
+    void InsertAt(int index, std::shared_ptr<CSelectable> item);
+    void Clear();
 
     void Serialize(CArchive& ar) override;
 
@@ -37,8 +49,6 @@ public:
     // macro be fired as a trigger.
     virtual const ClassRecord& ItemClass() const;
 
-    std::vector<std::shared_ptr<CSelectable>> m_items;
-
 protected:
     template <class Set>
     std::unique_ptr<CSelectable> deepCopy() const {
@@ -46,8 +56,11 @@ protected:
         for (const auto& item : m_items)
             if (item)
                 if (auto c = item->Clone())
-                    copy->m_items.push_back(std::shared_ptr<CSelectable>(std::move(c)));
-        copy->m_name = m_name;
+                    copy->Add(std::shared_ptr<CSelectable>(std::move(c)));
+        copy->SetName(GetName());
         return copy;
     }
+
+private:
+    std::vector<std::shared_ptr<CSelectable>> m_items;
 };

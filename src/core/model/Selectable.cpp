@@ -19,7 +19,7 @@ void CSelectable::Serialize(CArchive& ar) {
     if (ar.IsStoring())
         ar.WriteString(m_name);
     else
-        m_name = ar.ReadString();
+        SetName(ar.ReadString());
 }
 
 const ClassRecord CSelArray::classCSelArray = {
@@ -30,22 +30,25 @@ const ClassRecord& CSelArray::ItemClass() const { return CSelectable::classCSele
 
 CSelectable* CSelArray::Add(std::shared_ptr<CSelectable> item) {
     CSelectable* raw = item.get();
-    if (item)
+    if (item) {
         m_items.push_back(std::move(item));
+        NoteRuleChange();
+    }
     return raw;
 }
 
 CSelectable* CSelArray::FindByName(std::string_view name) const {
     for (const auto& item : m_items)
-        if (item && NamesEqual(item->m_name, name))
+        if (item && NamesEqual(item->GetName(), name))
             return item.get();
     return nullptr;
 }
 
 int CSelArray::RemoveByName(std::string_view name) {
     for (auto it = m_items.begin(); it != m_items.end(); ++it) {
-        if (*it && NamesEqual((*it)->m_name, name)) {
+        if (*it && NamesEqual((*it)->GetName(), name)) {
             m_items.erase(it);
+            NoteRuleChange();
             return 1;
         }
     }
@@ -53,8 +56,22 @@ int CSelArray::RemoveByName(std::string_view name) {
 }
 
 void CSelArray::RemoveAt(int index) {
-    if (index >= 0 && index < GetCount())
+    if (index >= 0 && index < GetCount()) {
         m_items.erase(m_items.begin() + index);
+        NoteRuleChange();
+    }
+}
+
+void CSelArray::InsertAt(int index, std::shared_ptr<CSelectable> item) {
+    if (!item || index < 0 || index > GetCount())
+        return;
+    m_items.insert(m_items.begin() + index, std::move(item));
+    NoteRuleChange();
+}
+
+void CSelArray::Clear() {
+    m_items.clear();
+    NoteRuleChange();
 }
 
 void CSelArray::Serialize(CArchive& ar) {
@@ -80,4 +97,5 @@ void CSelArray::Serialize(CArchive& ar) {
         items.push_back(std::static_pointer_cast<CSelectable>(std::move(object)));
     }
     m_items = std::move(items);
+    NoteRuleChange();
 }

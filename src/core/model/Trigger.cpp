@@ -123,7 +123,7 @@ struct EveryWord {
 } // namespace
 
 std::vector<std::string> CTrigger::Fire(const TriggerInput& input, FireContext& ctx) const {
-    const std::string pattern = WordPattern(m_name, input.charset);
+    const std::string pattern = WordPattern(GetName(), input.charset);
     return FireOver(pattern.c_str(), input, EveryWord{input.charset}, ctx);
 }
 
@@ -142,7 +142,7 @@ bool CTrigger::Answer(const TriggerCaptures& captures, CharacterSet set,
         }
         long n = std::strtol(r + 1, nullptr, 10); // atoi rules, saturating
         if (n < 1 || n > 9 || n > captures.count) {
-            ctx.ui.message("Invalid paramater (%) specified in trigger :" + m_name);
+            ctx.ui.message("Invalid paramater (%) specified in trigger :" + GetName());
             return false;
         }
         // The captured word ends before the first delimiter of the text's

@@ -94,7 +94,7 @@ public:
                 std::vector<std::string>& answers, FireContext& ctx) const;
 
     std::unique_ptr<CSelectable> Clone() const override {
-        return std::make_unique<CTrigger>(m_name, m_response, m_soundFile);
+        return std::make_unique<CTrigger>(GetName(), m_response, m_soundFile);
     }
     void Serialize(CArchive& ar) override;
 

@@ -36,6 +36,10 @@ constexpr std::uint64_t kHashPrime = 1099511628211ull;
 
 inline std::uint64_t hashStep(std::uint64_t h, char32_t key) { return (h ^ key) * kHashPrime; }
 
+inline std::uint64_t LengthBit(std::size_t length) {
+    return std::uint64_t{1} << std::min<std::size_t>(length, 63);
+}
+
 std::uint64_t hashKeys(std::u32string_view keys) {
     std::uint64_t h = kHashBasis;
     for (char32_t k : keys)
@@ -120,7 +124,10 @@ void TriggerSetMatcher::Rebuild(const CTriggerArray& set, CharacterSet charset) 
     m_words.clear();
     m_hits.clear();
     m_minWord = m_maxWord = 0;
+    m_lengthsByFirst.fill(0);
     m_charset = charset;
+    m_builtFrom = &set;
+    m_builtAt = CSelectable::RuleRevision();
     const CharacterSet patternSet = PatternSet(charset);
 
     const int count = set.GetCount();
@@ -131,11 +138,11 @@ void TriggerSetMatcher::Rebuild(const CTriggerArray& set, CharacterSet charset) 
     std::unordered_map<std::u32string, int> uses;
     for (int i = 0; i < count; ++i) {
         Rule& rule = m_rules[static_cast<std::size_t>(i)];
-        rule.item = set.m_items[static_cast<std::size_t>(i)];
+        rule.item = set.Items()[static_cast<std::size_t>(i)];
         rule.trigger = dynamic_cast<const CTrigger*>(rule.item.get());
         if (!rule.trigger)
             continue;
-        rule.name = rule.trigger->m_name;
+        rule.name = rule.trigger->GetName();
         rule.pattern = WordPattern(rule.name, charset);
         const char* pattern = rule.pattern.c_str();
         if (*pattern == 0)
@@ -207,21 +214,31 @@ void TriggerSetMatcher::Rebuild(const CTriggerArray& set, CharacterSet charset) 
         while (m_slots[at].wordLength != 0)
             at = (at + 1) & (capacity - 1);
         m_slots[at] = slot;
+        m_lengthsByFirst[word.front() & 0xFF] |= LengthBit(word.size());
         m_minWord = std::min(m_minWord, word.size());
         m_maxWord = std::max(m_maxWord, word.size());
     }
 }
 
 bool TriggerSetMatcher::IsCurrent(const CTriggerArray& set, CharacterSet charset) const {
-    if (charset != m_charset || set.GetCount() != static_cast<int>(m_rules.size()))
+    if (charset != m_charset)
+        return false;
+    // Nothing anywhere has been renamed, added or removed since this set was
+    // last found current: it still is.
+    const std::uint64_t now = CSelectable::RuleRevision();
+    if (&set == m_builtFrom && now == m_builtAt)
+        return true;
+    if (set.GetCount() != static_cast<int>(m_rules.size()))
         return false;
     for (std::size_t i = 0; i < m_rules.size(); ++i) {
         const Rule& rule = m_rules[i];
-        if (set.m_items[i].get() != rule.item.get())
+        if (set.Items()[i].get() != rule.item.get())
             return false;
-        if (rule.trigger && rule.trigger->m_name != rule.name)
+        if (rule.trigger && rule.trigger->GetName() != rule.name)
             return false;
     }
+    m_builtFrom = &set;
+    m_builtAt = now;
     return true;
 }
 
@@ -293,13 +310,22 @@ void TriggerSetMatcher::collectCandidates(const char* text, Scratch& scratch) co
         }
         if (*p == 0)
             break;
+        // The word is measured first and hashed only when an anchor could
+        // start with its first character and have its length.
         const char* word = p;
-        std::uint64_t h = kHashBasis;
-        std::size_t length = 0;
+        char32_t first;
+        if (SevenBit || classes[byteAt(p)] == kWordByte) {
+            first = NarrowKey(byteAt(p));
+            ++p;
+        } else {
+            const WordChar c = ReadWideWordChar(p, set);
+            first = c.key;
+            p += c.length;
+        }
+        std::size_t length = 1;
         for (;;) {
             const std::uint8_t cls = classes[byteAt(p)];
             if (cls == kWordByte) {
-                h = hashStep(h, NarrowKey(byteAt(p)));
                 ++p;
                 ++length;
                 continue;
@@ -307,7 +333,6 @@ void TriggerSetMatcher::collectCandidates(const char* text, Scratch& scratch) co
             if (!SevenBit && cls == kWideByte) {
                 const WordChar c = ReadWideWordChar(p, set);
                 if (!c.delimiter) {
-                    h = hashStep(h, c.key);
                     p += c.length;
                     ++length;
                     continue;
@@ -317,8 +342,20 @@ void TriggerSetMatcher::collectCandidates(const char* text, Scratch& scratch) co
         }
         const int j = static_cast<int>(scratch.wordStarts.size());
         scratch.wordStarts.push_back(word);
-        if (length < m_minWord || length > m_maxWord)
+        if (length < m_minWord || length > m_maxWord ||
+            (m_lengthsByFirst[first & 0xFF] & LengthBit(length)) == 0)
             continue;
+        std::uint64_t h = kHashBasis;
+        for (const char* q = word; q < p;) {
+            if (SevenBit || classes[byteAt(q)] == kWordByte) {
+                h = hashStep(h, NarrowKey(byteAt(q)));
+                ++q;
+            } else {
+                const WordChar c = ReadWideWordChar(q, set);
+                h = hashStep(h, c.key);
+                q += c.length;
+            }
+        }
         const Slot* slot = lookup(h, word, length);
         if (!slot)
             continue;

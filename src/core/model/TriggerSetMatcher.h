@@ -2,6 +2,7 @@
 
 #include "model/Trigger.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,10 +44,9 @@ public:
 
     void Rebuild(const CTriggerArray& set, CharacterSet charset = CharacterSet::SevenBit);
     // True when built for this character set from exactly these items with
-    // these patterns, in this order. It visits every trigger: with thousands
-    // of triggers that costs more than firing itself, so owners that can
-    // should call Rebuild when they change the set and not check before
-    // every block.
+    // these patterns, in this order. While no rule anywhere has changed since
+    // the last answer for this set (CSelectable::RuleRevision) it costs one
+    // comparison; after a change it visits every trigger once.
     bool IsCurrent(const CTriggerArray& set,
                    CharacterSet charset = CharacterSet::SevenBit) const;
 
@@ -103,7 +103,14 @@ private:
     std::u32string m_words;      // the anchor words' keys, end to end
     std::vector<Hit> m_hits;
     std::size_t m_minWord = 0, m_maxWord = 0;
+    // For each low byte of an anchor's first key, the lengths its anchors
+    // have (bit n: n keys; bit 63: 63 or more). Most words of a text fail
+    // this test and are passed over without being hashed or looked up.
+    std::array<std::uint64_t, 256> m_lengthsByFirst{};
     CharacterSet m_charset = CharacterSet::SevenBit;
+    // The set last found current and the rule revision it was found at.
+    mutable const CTriggerArray* m_builtFrom = nullptr;
+    mutable std::uint64_t m_builtAt = 0;
     Scratch m_scratch;
     bool m_busy = false;
 };

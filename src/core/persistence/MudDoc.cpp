@@ -18,10 +18,10 @@ void CMudDoc::message(const std::string& text) const {
 
 void CMudDoc::clear() {
     m_worlds.clear();
-    m_triggerSets.m_items.clear();
-    m_macroSets.m_items.clear();
-    m_aliasSets.m_items.clear();
-    m_speedWalkSets.m_items.clear();
+    m_triggerSets.Clear();
+    m_macroSets.Clear();
+    m_aliasSets.Clear();
+    m_speedWalkSets.Clear();
     m_speedWalkEnabled = 0;
     m_stackingEnabled = 0;
     m_stackingChar = ";";

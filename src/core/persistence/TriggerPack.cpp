@@ -22,8 +22,8 @@ const char* const kArchiveLoadError = "Error accessing archive to load trigger s
 // even if a window, kept painted by the progress callback, removes it from
 // the list meanwhile.
 std::shared_ptr<CSelArray> findSet(const CSetList& sets, std::string_view name) {
-    for (const auto& item : sets.m_items)
-        if (item && NamesEqual(item->m_name, name))
+    for (const auto& item : sets.Items())
+        if (item && NamesEqual(item->GetName(), name))
             return std::static_pointer_cast<CSelArray>(item);
     return nullptr;
 }
@@ -32,7 +32,7 @@ std::shared_ptr<CSelArray> findSet(const CSetList& sets, std::string_view name) 
 // set order, the same file as often as triggers name it.
 std::vector<std::string> soundsToPack(const CSelArray& set) {
     std::vector<std::string> sounds;
-    for (const auto& item : set.m_items) {
+    for (const auto& item : set.Items()) {
         if (!item || !item->IsKindOf(CTrigger::classCTrigger))
             continue;
         const auto& sound = static_cast<const CTrigger&>(*item).m_soundFile;
@@ -47,14 +47,14 @@ std::vector<std::string> soundsToPack(const CSelArray& set) {
 // where it would be, and the user told.
 void pointAtExtractedSounds(CTriggerArray& set, const SoundExtraction& extraction,
                             UserInterface& ui) {
-    for (const auto& item : set.m_items) {
+    for (const auto& item : set.Items()) {
         auto& trigger = static_cast<CTrigger&>(*item);
         if (trigger.m_soundFile.empty())
             continue;
         trigger.m_soundFile =
             extraction.directory() + "/" + extraction.PlacedName(SoundRecordName(trigger.m_soundFile));
         if (!FileExists(trigger.m_soundFile))
-            ui.message("Couldn't verify relationship of trigger " + trigger.m_name +
+            ui.message("Couldn't verify relationship of trigger " + trigger.GetName() +
                        " to extracted file " + trigger.m_soundFile);
     }
 }

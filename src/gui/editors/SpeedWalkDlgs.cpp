@@ -110,7 +110,7 @@ void CSpeedWalkListDlg::edit() {
         return;
     }
     CSpeedWalkEditDlg dlg(this);
-    dlg.setValues(walk->m_name, walk->m_text);
+    dlg.setValues(walk->GetName(), walk->m_text);
     if (dlg.exec() == QDialog::Accepted && !m_editor.EditEntry(*walk, dlg.key(), dlg.text()))
         return;
     refill();

@@ -76,7 +76,7 @@ std::optional<std::string> QtPackDialogs::chooseSet(std::string_view caption, co
                                                     int preselected) {
     std::string selected;
     if (preselected >= 0 && preselected < sets.GetCount())
-        selected = sets.GetAt(preselected)->m_name;
+        selected = sets.GetAt(preselected)->GetName();
     // Choosing mode never changes the list.
     auto& list = const_cast<CSetList&>(sets);
     if (runSetManager(m_parent, list, SetKind::Trigger, nullptr, m_ui, selected,

@@ -167,7 +167,7 @@ void EightBitTextTest::triggerEditorShowsAndStores() {
     clickButton(&dlg, QStringLiteral("OK"));
 
     const auto* trigger = static_cast<const CTrigger*>(set->GetAt(0));
-    QCOMPARE(trigger->m_name, EightBitWorldList().pattern);
+    QCOMPARE(trigger->GetName(), EightBitWorldList().pattern);
     QCOMPARE(trigger->m_response, bytes(QStringLiteral("say «ok» ✓")));
     QCOMPARE(trigger->m_soundFile, EightBitWorldList().sound);
 }

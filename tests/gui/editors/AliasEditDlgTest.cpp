@@ -52,7 +52,7 @@ void AliasEditDlgTest::cleanup() {
 QStringList AliasEditDlgTest::setContents() const {
     QStringList out;
     for (int i = 0; i < m_set->GetCount(); ++i)
-        out << QString::fromStdString(m_set->GetAlias(i)->m_name + "=" +
+        out << QString::fromStdString(m_set->GetAlias(i)->GetName() + "=" +
                                       m_set->GetAlias(i)->m_text);
     return out;
 }

@@ -84,7 +84,7 @@ void MacroSpeedWalkDlgsTest::macroEditor() {
         expected[9] = "quit";
     }
     QCOMPARE(macroTexts(set), expected);
-    QCOMPARE(QString::fromStdString(set.GetMacro(9)->m_name), QStringLiteral("F10"));
+    QCOMPARE(QString::fromStdString(set.GetMacro(9)->GetName()), QStringLiteral("F10"));
 }
 
 void MacroSpeedWalkDlgsTest::macroBoxesInTwoColumnsAndTabOrder() {

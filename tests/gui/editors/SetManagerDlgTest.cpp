@@ -254,7 +254,7 @@ void SetManagerDlgTest::newMacroSetOpensWithTenKeys() {
              (QStringList{"F1=", "F2=", "F3=", "F4=", "F5=", "F6=", "F7=", "F8=", "F9=", "F10="}));
     auto* raid = static_cast<CMacroArray*>(macros.FindSet("Raid"));
     QCOMPARE(raid->GetCount(), 10);
-    QCOMPARE(QString::fromStdString(raid->GetMacro(9)->m_name), QStringLiteral("F10"));
+    QCOMPARE(QString::fromStdString(raid->GetMacro(9)->GetName()), QStringLiteral("F10"));
 }
 
 void SetManagerDlgTest::copyIsIndependentOfItsSource() {

@@ -63,7 +63,7 @@ QStringList TriggerEditDlgTest::setContents() const {
     QStringList out;
     for (int i = 0; i < m_set->GetCount(); ++i) {
         const CTrigger* t = m_set->GetTrigger(i);
-        out << QString::fromStdString(t->m_name + "=" + t->m_response + "|" + t->m_soundFile);
+        out << QString::fromStdString(t->GetName() + "=" + t->m_response + "|" + t->m_soundFile);
     }
     return out;
 }
