@@ -25,7 +25,6 @@ import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import zlib
 
@@ -63,31 +62,13 @@ def vm_kb(pid, field):
     return 0
 
 
-class Game:
+class Game(scripted.Collector):
     def __init__(self, conn, process, timeout):
-        self.conn = conn
         self.process = process
         self.timeout = timeout
         self.packer = None
-        self.lock = threading.Lock()
-        self.data = b""
         self.probes = 0
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        while True:
-            try:
-                chunk = self.conn.recv(65536)
-            except OSError:
-                return
-            if not chunk:
-                return
-            with self.lock:
-                self.data += chunk
-
-    def received(self):
-        with self.lock:
-            return self.data
+        self.collect(conn)
 
     def send(self, data):
         if self.packer:

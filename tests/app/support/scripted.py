@@ -31,23 +31,14 @@ def local_world(name, port, **fields):
     return dict({"name": name, "host": "127.0.0.1", "port": port}, **fields)
 
 
-class CollectingServer:
-    """One client at a time, on a free port of 127.0.0.1; collects what it
-    sends."""
+class Collector:
+    """Everything a connection sends, read on a thread of its own so that a
+    check can look at it whenever it likes."""
 
-    def __init__(self):
-        self.srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.srv.bind(("127.0.0.1", 0))
-        self.srv.listen(1)
-        self.port = self.srv.getsockname()[1]
-        self.conn = None
+    def collect(self, conn):
+        self.conn = conn
         self.data = b""
         self.lock = threading.Lock()
-
-    def accept(self, timeout):
-        self.srv.settimeout(timeout)
-        self.conn, _ = self.srv.accept()
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
@@ -64,6 +55,26 @@ class CollectingServer:
     def received(self):
         with self.lock:
             return self.data
+
+
+class CollectingServer(Collector):
+    """One client at a time, on a free port of 127.0.0.1; collects what it
+    sends."""
+
+    def __init__(self):
+        self.srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.srv.bind(("127.0.0.1", 0))
+        self.srv.listen(1)
+        self.port = self.srv.getsockname()[1]
+        self.conn = None
+        self.data = b""
+        self.lock = threading.Lock()
+
+    def accept(self, timeout):
+        self.srv.settimeout(timeout)
+        conn, _ = self.srv.accept()
+        self.collect(conn)
 
     def send(self, text):
         self.conn.sendall(text.encode("latin-1"))
