@@ -2,6 +2,7 @@
 
 #include "base/AppSettings.h"
 #include "model/SelArray.h"
+#include "model/TriggerExtras.h"
 
 #include <string>
 #include <vector>
@@ -94,12 +95,16 @@ public:
                 std::vector<std::string>& answers, FireContext& ctx) const;
 
     std::unique_ptr<CSelectable> Clone() const override {
-        return std::make_unique<CTrigger>(GetName(), m_response, m_soundFile);
+        auto copy = std::make_unique<CTrigger>(GetName(), m_response, m_soundFile);
+        copy->m_extras = m_extras;
+        return copy;
     }
     void Serialize(CArchive& ar) override;
 
     std::string m_response;
     std::string m_soundFile;
+    // Not part of the world list file: kept in the settings file beside it.
+    TriggerExtras m_extras;
 };
 
 class CTriggerArray : public CSelArray {
