@@ -2,6 +2,7 @@
 
 #include "display/CharacterCoding.h"
 #include "display/Escape.h"
+#include "display/Hyperlink.h"
 
 #include <algorithm>
 #include <bit>
@@ -170,6 +171,7 @@ AddTextResult OutputBuffer::AddText(std::string_view text, const TextSettings& s
         int breakPart = 0;
         std::size_t breakPos = 0;
         bool tookAny = false;
+        int linksInLine = 0;
 
         for (;;) {
             if (!in.More()) {
@@ -264,6 +266,16 @@ AddTextResult OutputBuffer::AddText(std::string_view text, const TextSettings& s
                         } else if (before == '2') {
                             length = 0;
                             breakAt = -1;
+                        }
+                    } else if (const std::string_view link =
+                                   HyperlinkToKeep(part.substr(in.pos, n), linksInLine);
+                               !link.empty()) {
+                        // Kept like a colour sequence: no column, and only
+                        // where the line's room allows.
+                        if (length + link.size() + (maxColumns - column) <= capacity) {
+                            std::memcpy(line + length, link.data(), link.size());
+                            length += link.size();
+                            ++linksInLine;
                         }
                     }
                 }
