@@ -180,6 +180,10 @@ TEST_P(SentLinkTest, StoresTheLinkWithItsLine) {
     const std::string_view line = buffer.Line(0);
     EXPECT_EQ(StripEscapes(line, 0, std::string::npos, GrammarFor(charset)), c.shown) << c.name;
     EXPECT_EQ(SentLinks(line, charset), c.links) << c.name;
+    // A link is kept in one form of printable ASCII and ESC, like the rest
+    // of a stored line.
+    for (const char ch : line)
+        EXPECT_TRUE((ch >= 0x20 && ch < 0x7F) || ch == '\x1b') << c.name << " holds " << int(ch);
 }
 
 const std::string kTooLong = "http://a.io/" + std::string(kMaxLinkAddress, 'x');
@@ -220,6 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "click", {{0, 5, "javascript:alert(1)", "click", false, true}}},
             SentCase{"file address", "\x1b]8;;file:///etc/passwd\x07" "f\x1b]8;;\x07", "f",
                      {{0, 1, "file:///etc/passwd", "f", false, true}}},
+            SentCase{"address not URI-encoded", "\x1b]8;;http://b\xC3\xBC.de\x07t\x1b]8;;\x07", "t",
+                     {}},
             SentCase{"address too long", "\x1b]8;;" + kTooLong + "\x07" "t\x1b]8;;\x07", "t", {}},
             SentCase{"address beside a link",
                      "\x1b]8;;http://a.io\x07" "a\x1b]8;;\x07 http://b.io",
@@ -274,6 +280,59 @@ TEST(SentLinkEscape, ParsesParametersAndAddress) {
     EXPECT_FALSE(ParseHyperlink("\x1b]8;http://x.io\x07").has_value());
     EXPECT_FALSE(ParseHyperlink("\x1b]0;;t\x07").has_value());
 }
+
+// ---- addresses that wrapping broke over several lines ----
+
+struct WrapCase {
+    const char* name;
+    std::string text;
+    bool indent;
+    bool wordWrap;
+    std::vector<std::vector<Expected>> rows; // oldest first, at a width of 20
+};
+
+void PrintTo(const WrapCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WrappedLinkTest : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(WrappedLinkTest, EachRowPointsAtTheWholeAddress) {
+    const WrapCase& c = GetParam();
+    TextSettings settings;
+    settings.wrapToScreen = true;
+    settings.screenColumns = 20;
+    settings.indentWrapped = c.indent;
+    settings.wordWrap = c.wordWrap;
+    OutputBuffer buffer;
+    buffer.AddText(c.text, settings);
+    ASSERT_EQ(buffer.LineCount(), static_cast<int>(c.rows.size())) << c.name;
+    for (int i = 0; i < buffer.LineCount(); ++i) {
+        std::vector<Expected> found;
+        for (const OutputLink& link :
+             FindLinks(buffer, i, CharacterSet::SevenBit, WrapShape{20, c.indent}))
+            found.push_back({link.column, link.columns, link.address});
+        EXPECT_EQ(found, c.rows[c.rows.size() - 1 - static_cast<std::size_t>(i)])
+            << c.name << " row " << i;
+    }
+}
+
+const std::string kWrapped = "http://example.com/a/very/long/path";
+
+INSTANTIATE_TEST_SUITE_P(
+    Wrapping, WrappedLinkTest,
+    ::testing::Values(
+        WrapCase{"cut at the width", "see " + kWrapped + " ok\r\n", false, false,
+                 {{{4, 16, kWrapped}}, {{0, 19, kWrapped}}, {}}},
+        WrapCase{"indented", "see " + kWrapped + " ok\r\n", true, false,
+                 {{{4, 16, kWrapped}}, {{2, 18, kWrapped}}, {{2, 1, kWrapped}}}},
+        WrapCase{"word wrap", "see " + kWrapped + " ok\r\n", false, true,
+                 {{}, {{0, 20, kWrapped}}, {{0, 15, kWrapped}}}},
+        WrapCase{"a full row going on with a space", "go http://a.io/abcde\r\n more\r\n",
+                 false, false, {{{3, 17, "http://a.io/abcde"}}, {}}},
+        WrapCase{"a marked link ends with its row",
+                 "\x1b]8;;http://a.io\x07" + std::string(25, 'L') + "\r\n", false, false,
+                 {{{0, 20, "http://a.io"}}, {}}}));
 
 // ---- cut across reads ----
 

@@ -1,6 +1,7 @@
 #include "display/Hyperlink.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -63,16 +64,24 @@ std::optional<HyperlinkEscape> ParseHyperlink(std::string_view sequence) {
     return HyperlinkEscape{body.substr(0, semicolon), body.substr(semicolon + 1)};
 }
 
-std::string_view HyperlinkToKeep(std::string_view sequence, int linksInLine) {
+std::size_t KeepHyperlink(std::string_view sequence, int linksInLine, char* dest,
+                          std::size_t room) {
     const std::optional<HyperlinkEscape> link = ParseHyperlink(sequence);
-    if (!link)
-        return {};
-    // One bare close when the bound is reached ends whatever link is open,
-    // so nothing more needs keeping on this line.
-    constexpr std::string_view kBareClose = "\x1b]8;;\a";
-    if (linksInLine > kMaxLinksPerLine)
-        return {};
-    if (linksInLine == kMaxLinksPerLine || link->uri.size() > kMaxLinkAddress)
-        return kBareClose;
-    return sequence;
+    if (!link || linksInLine > kMaxLinksPerLine)
+        return 0;
+    std::string_view uri = link->uri;
+    const bool printable = std::all_of(uri.begin(), uri.end(), [](char c) {
+        return c > 0x20 && c < 0x7F;
+    });
+    if (linksInLine == kMaxLinksPerLine || uri.size() > kMaxLinkAddress || !printable)
+        uri = {};
+    constexpr std::string_view kOpen = "\x1b]8;;";
+    constexpr std::string_view kEnd = "\x1b\\";
+    const std::size_t size = kOpen.size() + uri.size() + kEnd.size();
+    if (size > room)
+        return 0;
+    std::memcpy(dest, kOpen.data(), kOpen.size());
+    std::memcpy(dest + kOpen.size(), uri.data(), uri.size());
+    std::memcpy(dest + kOpen.size() + uri.size(), kEnd.data(), kEnd.size());
+    return size;
 }

@@ -40,9 +40,13 @@ bool IsHyperlinkPrefix(std::string_view rest);
 // not an OSC 8 sequence.
 std::optional<HyperlinkEscape> ParseHyperlink(std::string_view sequence);
 
-// What the store keeps of a recognised sequence about to go into a line
-// that already holds `linksInLine` link sequences: the sequence itself, a
-// bare close in place of a link past the bounds (so its text does not join
-// the link before it), or nothing for a sequence that is no link and for
-// everything after the bound.
-std::string_view HyperlinkToKeep(std::string_view sequence, int linksInLine);
+// Writes what the store keeps of a recognised sequence into a line that
+// already holds `linksInLine` link sequences, if it fits in `room` bytes,
+// and returns its length (0: nothing kept). A link is kept in one form,
+// ESC ] 8 ; ; URI ESC '\\', so that a stored line holds printable ASCII and
+// ESC only; its parameters mean nothing to the display and go. A link
+// past the bounds, or with an address that is not printable ASCII (an
+// address in a link is sent URI-encoded), becomes a bare close, so that
+// its text joins no link before it; after the bound nothing is kept.
+std::size_t KeepHyperlink(std::string_view sequence, int linksInLine, char* dest,
+                          std::size_t room);

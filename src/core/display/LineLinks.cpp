@@ -3,6 +3,7 @@
 #include "display/CharacterCoding.h"
 #include "display/Escape.h"
 #include "display/Hyperlink.h"
+#include "display/OutputBuffer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +17,7 @@ struct Shown {
     int column;
     int width;
     bool inSentLink;
+    int row; // which stored line it stands on, when wrapped lines are read as one
 };
 
 struct SentSpan {
@@ -143,10 +145,20 @@ std::string Utf8Of(const std::vector<Shown>& chars, std::size_t first, std::size
     return out;
 }
 
-OutputLink MakeLink(const std::vector<Shown>& chars, std::size_t first, std::size_t end) {
+// The piece of chars[first, end) that stands on `row`, if any.
+std::optional<OutputLink> MakeLink(const std::vector<Shown>& chars, std::size_t first,
+                                   std::size_t end, int row) {
+    std::size_t a = first;
+    while (a < end && chars[a].row != row)
+        ++a;
+    std::size_t b = a;
+    while (b < end && chars[b].row == row)
+        ++b;
+    if (a == b)
+        return std::nullopt;
     OutputLink link;
-    link.column = chars[first].column;
-    link.columns = chars[end - 1].column + chars[end - 1].width - link.column;
+    link.column = chars[a].column;
+    link.columns = chars[b - 1].column + chars[b - 1].width - link.column;
     link.shownText = Utf8Of(chars, first, end);
     return link;
 }
@@ -193,7 +205,7 @@ std::size_t AddressEnd(const std::vector<Shown>& chars, std::size_t first, std::
     return end;
 }
 
-void FindAddresses(const std::vector<Shown>& chars, std::vector<OutputLink>& links) {
+void FindAddresses(const std::vector<Shown>& chars, int row, std::vector<OutputLink>& links) {
     for (std::size_t i = 0; i < chars.size();) {
         const bool boundary = i == 0 || !IsAsciiAlnum(chars[i - 1].code);
         const std::size_t scheme = boundary && !chars[i].inSentLink ? SchemeAt(chars, i) : 0;
@@ -211,9 +223,10 @@ void FindAddresses(const std::vector<Shown>& chars, std::vector<OutputLink>& lin
         }
         std::string address = Utf8Of(chars, i, end);
         if (IsWebAddress(address)) {
-            OutputLink link = MakeLink(chars, i, end);
-            link.address = std::move(address);
-            links.push_back(std::move(link));
+            if (auto link = MakeLink(chars, i, end, row)) {
+                link->address = std::move(address);
+                links.push_back(std::move(*link));
+            }
         }
         i = std::max(end, i + 1);
     }
@@ -263,10 +276,14 @@ bool OutputLink::ShowsOtherText() const {
     return shown != address;
 }
 
-std::vector<OutputLink> FindLinks(std::string_view line, CharacterSet charset) {
+namespace {
+
+// Reads one stored line onto the end of `chars` as it shows, and the links
+// the server marked in it; a link left open ends with the line. Up to
+// `skip` leading spaces (the indent of a wrapped line) are left out.
+void ReadRow(std::string_view line, CharacterSet charset, int row, int skip,
+             std::vector<Shown>& chars, std::vector<SentSpan>& spans) {
     const EscapeGrammar grammar = GrammarFor(charset);
-    std::vector<Shown> chars;
-    std::vector<SentSpan> spans;
     std::optional<SentSpan> open;
     auto closeOpen = [&] {
         if (open && chars.size() > open->first) {
@@ -274,6 +291,14 @@ std::vector<OutputLink> FindLinks(std::string_view line, CharacterSet charset) {
             spans.push_back(*open);
         }
         open.reset();
+    };
+    auto add = [&](char32_t code, int column, int width) {
+        if (skip > 0 && code == ' ') {
+            --skip;
+            return;
+        }
+        skip = 0;
+        chars.push_back({code, column, width, open.has_value(), row});
     };
     int column = 0;
     for (std::size_t pos = 0; pos < line.size();) {
@@ -290,7 +315,7 @@ std::vector<OutputLink> FindLinks(std::string_view line, CharacterSet charset) {
         }
         const auto u = static_cast<unsigned char>(line[pos]);
         if (u < 0x80) {
-            chars.push_back({u, column, 1, open.has_value()});
+            add(u, column, 1);
             ++column;
             ++pos;
             continue;
@@ -302,25 +327,91 @@ std::vector<OutputLink> FindLinks(std::string_view line, CharacterSet charset) {
         }
         const DisplayChar c = ReadDisplayChar(line.substr(pos), charset);
         if (c.Shown())
-            chars.push_back({c.code, column, c.width, open.has_value()});
+            add(c.code, column, c.width);
         column += c.width;
         pos += c.length;
     }
     closeOpen();
+}
 
+std::vector<OutputLink> Collect(const std::vector<Shown>& chars,
+                                const std::vector<SentSpan>& spans, int row) {
     std::vector<OutputLink> links;
     for (const SentSpan& span : spans) {
-        OutputLink link = MakeLink(chars, span.first, span.end);
-        link.address = std::string(span.uri);
-        link.sent = true;
-        links.push_back(std::move(link));
+        if (auto link = MakeLink(chars, span.first, span.end, row)) {
+            link->address = std::string(span.uri);
+            link->sent = true;
+            links.push_back(std::move(*link));
+        }
     }
-    FindAddresses(chars, links);
+    FindAddresses(chars, row, links);
     std::stable_sort(links.begin(), links.end(),
-              [](const OutputLink& a, const OutputLink& b) { return a.column < b.column; });
+                     [](const OutputLink& a, const OutputLink& b) { return a.column < b.column; });
     if (links.size() > static_cast<std::size_t>(kMaxLinksPerLine))
         links.resize(static_cast<std::size_t>(kMaxLinksPerLine));
     return links;
+}
+
+// One stored line read on its own: its columns, and whether its first and
+// last characters could belong to an address.
+struct RowShape {
+    int columns = 0;
+    bool startsInAddress = false;
+    bool endsInAddress = false;
+};
+
+RowShape ShapeOf(std::string_view line, CharacterSet charset, int skip) {
+    std::vector<Shown> chars;
+    std::vector<SentSpan> spans;
+    ReadRow(line, charset, 0, skip, chars, spans);
+    RowShape shape;
+    if (chars.empty())
+        return shape;
+    shape.columns = chars.back().column + chars.back().width;
+    shape.startsInAddress = !chars.front().inSentLink && IsAddressChar(chars.front().code);
+    shape.endsInAddress = !chars.back().inSentLink && IsAddressChar(chars.back().code);
+    return shape;
+}
+
+} // namespace
+
+std::vector<OutputLink> FindLinks(std::string_view line, CharacterSet charset) {
+    std::vector<Shown> chars;
+    std::vector<SentSpan> spans;
+    ReadRow(line, charset, 0, 0, chars, spans);
+    return Collect(chars, spans, 0);
+}
+
+std::vector<OutputLink> FindLinks(const OutputBuffer& store, int index, CharacterSet charset,
+                                  const WrapShape& wrap) {
+    if (index < 0 || index >= store.LineCount())
+        return {};
+    const int skip = wrap.indent ? 2 : 0;
+    // Row r goes on in row r - 1 when the store broke it at the wrap width
+    // in the middle of an address: r filled the width and ends in address
+    // characters, and r - 1 goes on with them. A line that happened to be
+    // exactly as wide as the wrap width and was followed by such a line
+    // reads the same; that is the price of reading addresses whole.
+    auto joins = [&](int older) {
+        const RowShape a = ShapeOf(store.Line(older), charset, 0);
+        if (a.columns < wrap.width || !a.endsInAddress)
+            return false;
+        return ShapeOf(store.Line(older - 1), charset, skip).startsInAddress;
+    };
+    const int most = std::min<int>(64, static_cast<int>(kMaxLinkAddress) / std::max(1, wrap.width) + 1);
+    int oldest = index;
+    while (oldest + 1 < store.LineCount() && oldest - index < most && joins(oldest + 1))
+        ++oldest;
+    int newest = index;
+    while (newest > 0 && index - newest < most && joins(newest))
+        --newest;
+    if (oldest == newest)
+        return FindLinks(store.Line(index), charset);
+    std::vector<Shown> chars;
+    std::vector<SentSpan> spans;
+    for (int row = oldest; row >= newest; --row)
+        ReadRow(store.Line(row), charset, row, row == oldest ? 0 : skip, chars, spans);
+    return Collect(chars, spans, index);
 }
 
 const OutputLink* LinkAt(const std::vector<OutputLink>& links, int column) {

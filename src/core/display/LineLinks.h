@@ -35,6 +35,21 @@ struct OutputLink {
 // kMaxLinksPerLine of them.
 std::vector<OutputLink> FindLinks(std::string_view storedLine, CharacterSet charset);
 
+class OutputBuffer;
+
+// How the store wraps lines now: the wrap width, and whether wrapped lines
+// begin with a two-space indent.
+struct WrapShape {
+    int width = 80;
+    bool indent = false;
+};
+
+// The links on line `index` of the store, where an address that wrapping
+// broke over several lines is one link: each line's piece of it covers
+// that line's columns and points at the whole address.
+std::vector<OutputLink> FindLinks(const OutputBuffer& store, int index, CharacterSet charset,
+                                  const WrapShape& wrap);
+
 // The link covering a column, or null.
 const OutputLink* LinkAt(const std::vector<OutputLink>& links, int column);
 

@@ -267,16 +267,14 @@ AddTextResult OutputBuffer::AddText(std::string_view text, const TextSettings& s
                             length = 0;
                             breakAt = -1;
                         }
-                    } else if (const std::string_view link =
-                                   HyperlinkToKeep(part.substr(in.pos, n), linksInLine);
-                               !link.empty()) {
-                        // Kept like a colour sequence: no column, and only
-                        // where the line's room allows.
-                        if (length + link.size() + (maxColumns - column) <= capacity) {
-                            std::memcpy(line + length, link.data(), link.size());
-                            length += link.size();
-                            ++linksInLine;
-                        }
+                    } else if (length + (maxColumns - column) < capacity) {
+                        // A link is kept like a colour sequence: no column,
+                        // and only where the line's room allows.
+                        const std::size_t kept =
+                            KeepHyperlink(part.substr(in.pos, n), linksInLine, line + length,
+                                          capacity - length - (maxColumns - column));
+                        length += kept;
+                        linksInLine += kept != 0 ? 1 : 0;
                     }
                 }
                 in.pos += n;
