@@ -81,7 +81,8 @@ std::size_t KeepHyperlink(std::string_view sequence, int linksInLine, char* dest
     if (size > room)
         return 0;
     std::memcpy(dest, kOpen.data(), kOpen.size());
-    std::memcpy(dest + kOpen.size(), uri.data(), uri.size());
+    if (!uri.empty())
+        std::memcpy(dest + kOpen.size(), uri.data(), uri.size());
     std::memcpy(dest + kOpen.size() + uri.size(), kEnd.data(), kEnd.size());
     return size;
 }
