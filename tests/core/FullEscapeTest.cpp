@@ -108,7 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"erase line keeps columns", "ab\x1b[1Kcd", {"  cd"}},
         CutCase{"cursor", "ab\x1b[12;40Hcd", {"abcd"}},
         CutCase{"OSC BEL", "ab\x1b]0;a title\x07" "cd", {"abcd"}},
-        CutCase{"OSC ST", "ab\x1b]8;;http://x\x1b\\cd", {"abcd"}},
+        CutCase{"OSC ST", "ab\x1b]2;a title\x1b\\cd", {"abcd"}},
+        // A link is kept in the line, whole, for the display to find.
+        CutCase{"link", "ab\x1b]8;;http://x\x1b\\cd", {"ab\x1b]8;;http://x\x1b\\cd"}},
         CutCase{"original charset form", "ab\x1b(Bcd", {"abcd"}},
         CutCase{"wide character", "ab\xE4\xBD\xA0" "cd", {"ab\xE4\xBD\xA0" "cd"}},
         CutCase{"four-byte character", "ab\xF0\x9F\x98\x80" "cd", {"ab\xF0\x9F\x98\x80" "cd"}},

@@ -2,6 +2,7 @@
 
 #include "display/CharacterCoding.h"
 #include "display/Escape.h"
+#include "display/Hyperlink.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,12 +44,32 @@ std::size_t CutOffFullEscapeStart(const char* text, std::size_t length) {
     return IsSequencePrefix(all.substr(esc)) ? esc : length;
 }
 
+std::size_t CutOffHyperlinkStart(const char* text, std::size_t length) {
+    const std::string_view all(text, length);
+    std::size_t esc = all.rfind(kEscape);
+    if (esc == std::string_view::npos)
+        return length;
+    if (esc + 1 == length && esc > 0) {
+        const std::size_t before = all.rfind(kEscape, esc - 1);
+        if (before != std::string_view::npos && IsHyperlinkPrefix(all.substr(before)))
+            return before;
+    }
+    return IsHyperlinkPrefix(all.substr(esc)) ? esc : length;
+}
+
 std::size_t HeldTail::CutOffStart(const char* text, std::size_t length) {
-    if (m_charset == CharacterSet::SevenBit)
-        return CutOffEscapeStart(text, length);
-    std::size_t start = CutOffFullEscapeStart(text, length);
+    std::size_t start = length;
+    if (m_charset == CharacterSet::SevenBit) {
+        // A link cut in two would otherwise show its first half as text.
+        start = CutOffHyperlinkStart(text, length);
+        if (start == length)
+            return CutOffEscapeStart(text, length);
+    } else {
+        start = CutOffFullEscapeStart(text, length);
+    }
     if (start < length) {
-        if (length - start > kMaxHeldSequence) {
+        const bool link = IsHyperlinkPrefix(std::string_view(text + start, length - start));
+        if (length - start > (link ? kMaxHyperlinkSequence : kMaxHeldSequence)) {
             // Too long to be a sequence worth keeping: drop it, and what
             // is left of it at the front of the next read.
             const std::string_view cut(text + start, length - start);

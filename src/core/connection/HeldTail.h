@@ -55,10 +55,11 @@ public:
 
     // Longest cut-off sequence held back in the full grammar; a longer one
     // is dropped, together with its rest at the front of the next read.
+    // Links (display/Hyperlink.h) carry an address and may be longer.
     static constexpr std::size_t kMaxHeldSequence = 64;
 
     // The character set decides what is held back: the original 7-bit
-    // reading holds only the original short forms; the others hold any cut
+    // reading holds only the original short forms and links; the others hold any cut
     // CSI or OSC sequence and a UTF-8 character cut in two.
     void SetCharacterSet(CharacterSet charset) { m_charset = charset; }
 
@@ -82,6 +83,10 @@ private:
 // off. ESC alone, ESC '[' and ESC '[' with numbers of one or two digits and
 // their separators are caught; other incomplete forms are left in the text.
 std::size_t CutOffEscapeStart(const char* text, std::size_t length);
+
+// Where an OSC 8 hyperlink sequence that the end of `text` cut off begins
+// (also when only the ESC of its ST came), or `length`.
+std::size_t CutOffHyperlinkStart(const char* text, std::size_t length);
 
 // The same for the full grammar: where a CSI or OSC sequence (or a lone ESC)
 // that the end of `text` cut off begins, or `length`.

@@ -1,5 +1,7 @@
 #include "display/Escape.h"
 
+#include "display/Hyperlink.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -125,6 +127,12 @@ std::size_t EscapeSequenceLength(std::string_view rest, EscapeGrammar grammar) {
         return rest.size() >= 3 && rest[2] >= '3' && rest[2] <= '8' ? 3 : 1;
     if (second == '(' || second == ')')
         return rest.size() >= 3 && OneOf(rest[2], "AB012") ? 3 : 1;
+    // Links are honoured in both grammars, so that a link never shows as
+    // text; every other OSC string stays text in the original one.
+    if (second == ']') {
+        if (const std::size_t n = HyperlinkLength(rest); n != 0)
+            return n;
+    }
     if (grammar == EscapeGrammar::Full && (second == '[' || second == ']'))
         return FullSequenceLength(rest);
     if (second != '[')

@@ -15,6 +15,7 @@ constexpr char kEsc = '\x1b';
 // bytes 0x30-0x3F, intermediate bytes 0x20-0x2F, a final byte 0x40-0x7E)
 // and OSC strings (ESC ']' ... BEL or ESC '\\'). In both, an ESC that starts
 // no sequence stands as a visible character.
+// Both take OSC 8 hyperlinks (display/Hyperlink.h), which the store keeps.
 enum class EscapeGrammar { Original, Full };
 
 // Length of the character or sequence at the start of `rest`:

@@ -2,6 +2,7 @@
 
 #include "display/CharacterCoding.h"
 #include "display/Escape.h"
+#include "display/Hyperlink.h"
 
 #include <algorithm>
 #include <bit>
@@ -170,6 +171,7 @@ AddTextResult OutputBuffer::AddText(std::string_view text, const TextSettings& s
         int breakPart = 0;
         std::size_t breakPos = 0;
         bool tookAny = false;
+        int linksInLine = 0;
 
         for (;;) {
             if (!in.More()) {
@@ -265,6 +267,14 @@ AddTextResult OutputBuffer::AddText(std::string_view text, const TextSettings& s
                             length = 0;
                             breakAt = -1;
                         }
+                    } else if (length + (maxColumns - column) < capacity) {
+                        // A link is kept like a colour sequence: no column,
+                        // and only where the line's room allows.
+                        const std::size_t kept =
+                            KeepHyperlink(part.substr(in.pos, n), linksInLine, line + length,
+                                          capacity - length - (maxColumns - column));
+                        length += kept;
+                        linksInLine += kept != 0 ? 1 : 0;
                     }
                 }
                 in.pos += n;

@@ -5,6 +5,7 @@
 #include "display/DisplayFont.h"
 #include "display/LineRuns.h"
 #include "display/OutputAccessible.h"
+#include "display/OutputLinks.h"
 #include "display/ScrollbackFind.h"
 #include "display/StatusLineWrap.h"
 #include "shell/QtUserInterface.h"
@@ -39,6 +40,7 @@ COutputWnd::COutputWnd(const AppSettings& settings, UserInterface& ui, QWidget* 
     applyBackground();
     InstallOutputAccessible();
     m_clock.start();
+    m_links = new OutputLinks(*this, settings, ui);
 
     QScrollBar* bar = verticalScrollBar();
     bar->setRange(0, ScrollRange());
@@ -351,8 +353,12 @@ void COutputWnd::paintEvent(QPaintEvent* event) {
             if (y >= area.bottom() + 1 || y + m_lineHeight <= area.top())
                 continue;
             const CharacterSet charset = m_settings.m_characterSet;
+            const std::vector<OutputLink> links =
+                m_textPass ? FindLinks(*m_store, i, charset, m_links->wrapShape()) : std::vector<OutputLink>();
             LineRuns runs(m_store->Line(i), m_state, m_colours, charset);
             for (TextRun run; runs.Next(run);) {
+                if (!links.empty())
+                    PaintLinkUnderlines(p, run, links, m_selection, i, y, m_ascent, m_charWidth);
                 if (charset != CharacterSet::SevenBit) {
                     paintUnicodeRun(p, run, i, y);
                     continue;

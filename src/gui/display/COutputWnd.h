@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 
+class OutputLinks;
 class QPainter;
 class UserInterface;
 
@@ -115,6 +116,10 @@ public:
     // Moves the scroll-back by whole lines, older for positive counts.
     void ScrollLines(int lines);
 
+    // The links in the text, under the mouse and the caret.
+    OutputLinks& links() const { return *m_links; }
+    CharacterSet characterSet() const { return m_settings.m_characterSet; }
+
     // The selection in progress (empty when none).
     const TextSelection& selection() const { return m_selection; }
     TextPoint PointAt(QPoint pos) const;
@@ -196,4 +201,5 @@ private:
     QElapsedTimer m_clock;
     std::function<void(const std::vector<LineAnnouncer::Piece>&)> m_frameHook;
     std::function<void(QPainter&)> m_overlay;
+    OutputLinks* m_links = nullptr;
 };

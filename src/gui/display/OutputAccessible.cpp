@@ -1,6 +1,7 @@
 #include "display/OutputAccessible.h"
 
 #include "display/COutputWnd.h"
+#include "display/OutputLinks.h"
 
 #include <QAccessible>
 
@@ -23,6 +24,14 @@ void Send(QAccessibleEvent& event) {
         Sink()(&event);
     else
         QAccessible::updateAccessibility(&event);
+}
+
+// The link the caret stands on, if any.
+std::optional<OutputLink> LinkAtCaret(COutputWnd* window) {
+    if (window == nullptr)
+        return std::nullopt;
+    const ScrollbackText& text = window->accessibleText();
+    return window->links().linkAt(text.PointOf(text.Caret()));
 }
 
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
@@ -85,6 +94,9 @@ QString OutputAccessible::text(QAccessible::Text type) const {
         return widget()->accessibleName().isEmpty() ? QStringLiteral("Output")
                                                     : widget()->accessibleName();
     case QAccessible::Description:
+        // On a link the reader hears where it goes, as the mouse sees it.
+        if (const auto link = LinkAtCaret(output()))
+            return QStringLiteral("link ") + OutputLinks::describe(*link);
         return QStringLiteral("What the world sent, newest line last");
     default:
         return QAccessibleWidget::text(type);
@@ -108,9 +120,16 @@ int OutputAccessible::selectionCount() const {
 int OutputAccessible::cursorPosition() const { return mirror().Caret(); }
 
 void OutputAccessible::setCursorPosition(int position) {
+    const auto before = LinkAtCaret(output());
     mirror().SetCaret(position);
     QAccessibleTextCursorEvent event(widget(), mirror().Caret());
     Send(event);
+    const auto after = LinkAtCaret(output());
+    if (after && !(before && before->column == after->column &&
+                   before->address == after->address)) {
+        QAccessibleEvent entered(widget(), QAccessible::DescriptionChanged);
+        Send(entered);
+    }
 }
 
 QString OutputAccessible::text(int startOffset, int endOffset) const {

@@ -1,6 +1,7 @@
 #include "display/OutputCaret.h"
 
 #include "display/COutputWnd.h"
+#include "display/OutputLinks.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -72,6 +73,16 @@ bool OutputCaret::key(QKeyEvent* event) {
     case Qt::Key_Escape:
         m_commandLine.setFocus(Qt::OtherFocusReason);
         return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        // Enter on a link is the keyboard's Ctrl+click.
+        const ScrollbackText& text = m_output.accessibleText();
+        if (const auto link = m_output.links().linkAt(text.PointOf(text.Caret()))) {
+            m_output.links().activate(*link);
+            return true;
+        }
+        break;
+    }
     default:
         break;
     }

@@ -14,7 +14,7 @@ class QWidget;
 // line), the arrow keys move a caret through the text by characters, with
 // Ctrl by words, Up and Down by lines, Page Up and Page Down by pages, Home
 // and End to the line's ends, with Ctrl to the text's; a screen reader
-// reads what the caret meets. Escape goes back to the command line, and so
+// reads what the caret meets. Enter on a link opens it. Escape goes back to the command line, and so
 // does typing, which goes on there.
 class OutputCaret : public QObject {
     Q_OBJECT
