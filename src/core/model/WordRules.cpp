@@ -4,7 +4,10 @@
 
 #include <utf8proc.h>
 
+#include <array>
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -43,6 +46,47 @@ struct TwoByteTable {
     }
 };
 
+// The rest of the Basic Multilingual Plane (dashes, arrows, symbols, CJK
+// punctuation, full-width forms) is asked of the Unicode tables once per
+// block of 256 characters, on first use: a text that uses a few such blocks
+// costs a few kilobytes, and case folding is no longer done per character.
+class ThreeBytePages {
+public:
+    WordChar Get(char32_t c, std::uint32_t length) {
+        const Page* page = m_pages[c >> 8].load(std::memory_order_acquire);
+        if (page == nullptr)
+            page = Fill(c >> 8);
+        const Entry e = page->entries[c & 0xFF];
+        return {length, e.delimiter, e.key};
+    }
+
+private:
+    struct Entry {
+        char32_t key;
+        bool delimiter;
+    };
+    struct Page {
+        std::array<Entry, 256> entries;
+    };
+
+    const Page* Fill(char32_t pageIndex) {
+        auto page = std::make_unique<Page>();
+        for (char32_t i = 0; i < 256; ++i) {
+            const char32_t c = (pageIndex << 8) | i;
+            page->entries[i] = {WordKey(c), IsWordSeparator(c)};
+        }
+        // Two threads may fill the same page: the first one's stays.
+        Page* expected = nullptr;
+        if (m_pages[pageIndex].compare_exchange_strong(expected, page.get(),
+                                                       std::memory_order_acq_rel))
+            return page.release();
+        return expected;
+    }
+
+    // Pages live as long as the program: they are reachable from here.
+    std::array<std::atomic<Page*>, 256> m_pages{};
+};
+
 WordChar ClassifyWide(char32_t c, std::uint32_t length) {
     if (c < 0x800) {
         static const TwoByteTable table;
@@ -54,6 +98,10 @@ WordChar ClassifyWide(char32_t c, std::uint32_t length) {
     if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
         (c >= 0xAC00 && c <= 0xD7A3))
         return {length, false, c};
+    if (c < 0x10000) {
+        static ThreeBytePages pages;
+        return pages.Get(c, length);
+    }
     return Classify(c, length);
 }
 
