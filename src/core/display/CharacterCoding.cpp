@@ -39,7 +39,7 @@ bool IsContinuation(unsigned char b) {
 // lead byte allows any continuation (not E0 nor ED, whose second byte has a
 // narrower range), at the front of `rest`; 0 for every other case, which the
 // full reading decides.
-std::size_t ShortUtf8Length(std::string_view rest) {
+[[gnu::always_inline]] inline std::size_t ShortUtf8Length(std::string_view rest) {
     const unsigned char b = Byte(rest, 0);
     if (rest.size() >= 2 && b >= 0xC2 && b <= 0xDF && IsContinuation(Byte(rest, 1)))
         return 2;
@@ -169,7 +169,7 @@ int TableWidth(char32_t code) {
 // character it keeps, and a text uses only a few such blocks.
 class WidthPages {
 public:
-    int Get(char32_t code) {
+    [[gnu::always_inline]] int Get(char32_t code) {
         const Page* page = m_pages[code >> 8].load(std::memory_order_acquire);
         if (page == nullptr)
             page = Fill(code >> 8);
@@ -195,14 +195,14 @@ private:
     std::array<std::atomic<Page*>, 256> m_pages{};
 };
 
+// Constant-initialised, so that it is ready before any other static
+// initialiser could measure a character.
+constinit WidthPages gWidthPages;
+
 } // namespace
 
 int CharWidth(char32_t code) {
-    if (code < 0x10000) {
-        static WidthPages pages;
-        return pages.Get(code);
-    }
-    return TableWidth(code);
+    return code < 0x10000 ? gWidthPages.Get(code) : TableWidth(code);
 }
 
 void AppendUtf8(std::string& out, char32_t code) {
@@ -268,17 +268,18 @@ std::string DisplayTextUtf8(std::string_view bytes, CharacterSet charset) {
 }
 
 bool HasNonUtf8(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        i = SkipAscii(bytes, i);
-        if (i == bytes.size())
-            break;
-        // Text in other scripts runs character after character: those take
-        // the short test, and only the rare forms the full one.
-        if (const std::size_t n = ShortUtf8Length(bytes.substr(i)); n != 0) {
-            i += n;
+    const std::size_t size = bytes.size();
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char b = Byte(bytes, i);
+        if (b < 0x80) {
+            i = SkipAscii(bytes, i);
             continue;
         }
-        const std::size_t n = Utf8SequenceLength(bytes.substr(i));
+        // Text in other scripts runs character after character: those take
+        // the short test, and only the rare forms the full one.
+        std::size_t n = ShortUtf8Length(bytes.substr(i));
+        if (n == 0)
+            n = Utf8SequenceLength(bytes.substr(i));
         if (n == 0)
             return true;
         i += n;

@@ -34,23 +34,11 @@ WordChar Classify(char32_t c, std::uint32_t length) {
     return {length, IsWordSeparator(c), WordKey(c)};
 }
 
-// Latin, Greek, Cyrillic, Hebrew and Arabic text reads two-byte characters
-// almost only; they and the Windows-1252 bytes are looked up rather than
-// asked of the Unicode tables each time.
-struct TwoByteTable {
-    std::vector<WordChar> chars; // U+0080 .. U+07FF
-    TwoByteTable() {
-        chars.reserve(0x800 - 0x80);
-        for (char32_t c = 0x80; c < 0x800; ++c)
-            chars.push_back(Classify(c, 2));
-    }
-};
-
-// The rest of the Basic Multilingual Plane (dashes, arrows, symbols, CJK
-// punctuation, full-width forms) is asked of the Unicode tables once per
-// block of 256 characters, on first use: a text that uses a few such blocks
-// costs a few kilobytes, and case folding is no longer done per character.
-class ThreeBytePages {
+// Characters of the Basic Multilingual Plane are asked of the Unicode tables
+// once per block of 256, on first use, and looked up after that: a text uses
+// a few such blocks (Latin, Cyrillic, punctuation, CJK marks), each costing
+// two kilobytes, and case folding is no longer done per character.
+class PlanePages {
 public:
     WordChar Get(char32_t c, std::uint32_t length) {
         const Page* page = m_pages[c >> 8].load(std::memory_order_acquire);
@@ -69,7 +57,7 @@ private:
         std::array<Entry, 256> entries;
     };
 
-    const Page* Fill(char32_t pageIndex) {
+    Page* Fill(char32_t pageIndex) {
         auto page = std::make_unique<Page>();
         for (char32_t i = 0; i < 256; ++i) {
             const char32_t c = (pageIndex << 8) | i;
@@ -87,21 +75,17 @@ private:
     std::array<std::atomic<Page*>, 256> m_pages{};
 };
 
+// Constant-initialised, so that it is ready before any other static
+// initialiser could read a word.
+constinit PlanePages gPlanePages;
+
 WordChar ClassifyWide(char32_t c, std::uint32_t length) {
-    if (c < 0x800) {
-        static const TwoByteTable table;
-        WordChar w = table.chars[c - 0x80];
-        w.length = length;
-        return w;
-    }
     // CJK ideographs and Hangul syllables: letters without case.
     if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
         (c >= 0xAC00 && c <= 0xD7A3))
         return {length, false, c};
-    if (c < 0x10000) {
-        static ThreeBytePages pages;
-        return pages.Get(c, length);
-    }
+    if (c < 0x10000)
+        return gPlanePages.Get(c, length);
     return Classify(c, length);
 }
 
