@@ -7,6 +7,9 @@
 #include "display/Selection.h"
 
 #include <gtest/gtest.h>
+#include <utf8proc.h>
+
+#include <algorithm>
 
 #include <ostream>
 #include <string>
@@ -109,6 +112,79 @@ INSTANTIATE_TEST_SUITE_P(
         CharCase{"1252 reads bytes", CS::Windows1252, "\xC3\xA9", 1, 0xC3, 1},
         CharCase{"1252 dash", CS::Windows1252, "\x97", 1, 0x2014, 1},
         CharCase{"seven bit drops", CS::SevenBit, "\xC3\xA9", 1, 0, 0}));
+
+// The character the display reads, as the strict form and the Unicode
+// tables give it: the reading the short forms and the kept widths must match.
+DisplayChar ReferenceChar(std::string_view rest, CharacterSet charset) {
+    DisplayChar c;
+    const auto b = static_cast<unsigned char>(rest[0]);
+    if (const std::size_t n = Utf8SequenceLength(rest); n > 1) {
+        c.length = n;
+        c.code = DecodeUtf8(rest.substr(0, n));
+        if (c.code < 0xA0)
+            c.code = 0;
+    } else {
+        c.code = charset == CS::Utf8 ? char32_t(0xFFFD) : Windows1252Char(b);
+    }
+    if (c.code != 0)
+        c.width = std::max(0, utf8proc_charwidth(static_cast<utf8proc_int32_t>(c.code)));
+    return c;
+}
+
+bool ReferenceHasNonUtf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t n = Utf8SequenceLength(bytes.substr(i));
+        if (n == 0)
+            return true;
+        i += n;
+    }
+    return false;
+}
+
+// Every lead byte with follow bytes at the edges of the ranges RFC 3629
+// allows, whole and cut short by the end of a read.
+TEST(ReadDisplayChar, ShortFormsAgreeWithTheStrictReading) {
+    const unsigned char follow[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0};
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        for (unsigned char second : follow) {
+            for (unsigned char third : follow) {
+                const std::string whole = {static_cast<char>(lead), static_cast<char>(second),
+                                           static_cast<char>(third)};
+                for (std::size_t size = 1; size <= whole.size(); ++size) {
+                    const std::string bytes = whole.substr(0, size);
+                    for (CharacterSet set : {CS::Automatic, CS::Utf8}) {
+                        const DisplayChar got = ReadDisplayChar(bytes, set);
+                        const DisplayChar want = ReferenceChar(bytes, set);
+                        ASSERT_EQ(got.length, want.length) << std::hex << lead << " " << +second;
+                        ASSERT_EQ(static_cast<std::uint32_t>(got.code),
+                                  static_cast<std::uint32_t>(want.code))
+                            << std::hex << lead << " " << +second << " " << +third;
+                        ASSERT_EQ(got.width, want.width) << std::hex << lead << " " << +second;
+                    }
+                    ASSERT_EQ(HasNonUtf8("ab" + bytes), ReferenceHasNonUtf8(bytes))
+                        << std::hex << lead << " " << +second << " " << +third << " " << size;
+                }
+            }
+        }
+    }
+}
+
+// Widths are kept per block of characters once measured: every character
+// of the plane, first or last in its block, has the width the tables give.
+TEST(ReadDisplayChar, EveryCharacterOfThePlaneHasItsTableWidth) {
+    for (char32_t c = 0xA0; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        std::string bytes;
+        AppendUtf8(bytes, c);
+        const DisplayChar got = ReadDisplayChar(bytes, CS::Utf8);
+        ASSERT_EQ(got.length, bytes.size()) << std::hex << static_cast<unsigned>(c);
+        ASSERT_EQ(static_cast<std::uint32_t>(got.code), static_cast<std::uint32_t>(c));
+        ASSERT_EQ(got.width, std::max(0, utf8proc_charwidth(static_cast<utf8proc_int32_t>(c))))
+            << std::hex << static_cast<unsigned>(c);
+        ASSERT_EQ(CharWidth(c), got.width);
+    }
+}
 
 TEST(EncodeText, SendsUtf8OrWindows1252) {
     EXPECT_EQ(EncodeUtf8Text(kPhrase, CS::Utf8), kPhrase);

@@ -77,6 +77,13 @@ TEST(TriggerWords, PunctuationSpacesAndCaseOutsideSevenBit) {
         // A stray Windows-1252 byte: Automatic reads it so, UTF-8 as U+FFFD.
         {"Automatic reads a stray byte as 1252", kAuto, "tt-ping", "x", "\x93tt-ping\x94", {"x"}},
         {"UTF-8 keeps it in the word", kUtf8, "tt-ping", "x", "\x93tt-ping\x94", {}},
+        // Where the word scan meets a character of more than one byte.
+        {"two-byte letter last in a word", kAuto, "caf\u00e9 *", "%1", "CAF\u00c9 noir",
+         {"noir"}},
+        {"three-byte symbol last in a word", kAuto, "30\u20ac", "x", "prix 30\u20ac.", {"x"}},
+        {"three-byte separator glued to both words", kAuto, "a b", "x", "a\u3002b", {"x"}},
+        {"a line of only separators", kAuto, "kill *", "%1",
+         "\u201c\u2014\u3002 \u00a0\u3000\r\n\u00bb", {}},
     };
     for (const WordCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,6 +200,25 @@ TEST(WordRules, CharactersAreReadAsTheDisplayReadsThem) {
                     ASSERT_EQ(got.key, WordKey(code)) << std::hex << lead << " " << +second;
                 }
             }
+        }
+    }
+}
+
+
+// Keys and separators outside the two-byte range are kept per block of
+// characters once read: every character of the plane, in every place of its
+// block, reads as the Unicode tables say.
+TEST(WordRules, EveryCharacterOfThePlaneReadsAsTheTablesSay) {
+    for (char32_t c = 0x800; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue; // no UTF-8 form
+        std::string bytes;
+        AppendUtf8(bytes, c);
+        for (CharacterSet set : {kAuto, kUtf8}) {
+            const WordChar got = ReadWideWordChar(bytes.c_str(), set);
+            ASSERT_EQ(got.length, 3u) << std::hex << static_cast<unsigned>(c);
+            ASSERT_EQ(got.key, WordKey(c)) << std::hex << static_cast<unsigned>(c);
+            ASSERT_EQ(got.delimiter, IsWordSeparator(c)) << std::hex << static_cast<unsigned>(c);
         }
     }
 }

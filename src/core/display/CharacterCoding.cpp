@@ -3,8 +3,10 @@
 #include <utf8proc.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -31,6 +33,20 @@ std::size_t SkipAscii(std::string_view s, std::size_t i) {
 
 bool IsContinuation(unsigned char b) {
     return (b & 0xC0) == 0x80;
+}
+
+// The length of a well-formed two-byte sequence, or of a three-byte one whose
+// lead byte allows any continuation (not E0 nor ED, whose second byte has a
+// narrower range), at the front of `rest`; 0 for every other case, which the
+// full reading decides.
+[[gnu::always_inline]] inline std::size_t ShortUtf8Length(std::string_view rest) {
+    const unsigned char b = Byte(rest, 0);
+    if (rest.size() >= 2 && b >= 0xC2 && b <= 0xDF && IsContinuation(Byte(rest, 1)))
+        return 2;
+    if (rest.size() >= 3 && ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) &&
+        IsContinuation(Byte(rest, 1)) && IsContinuation(Byte(rest, 2)))
+        return 3;
+    return 0;
 }
 
 // The lead byte's sequence length and the range its second byte must fall
@@ -141,9 +157,52 @@ char32_t Windows1252Char(unsigned char byte) {
     return byte < 0x20 || byte == 0x7F ? 0 : byte;
 }
 
-int CharWidth(char32_t code) {
+namespace {
+
+int TableWidth(char32_t code) {
     const int width = utf8proc_charwidth(static_cast<utf8proc_int32_t>(code));
     return width < 0 ? 0 : width;
+}
+
+// The widths of the Basic Multilingual Plane, asked of the Unicode tables
+// once per block of 256 characters on first use: the store measures every
+// character it keeps, and a text uses only a few such blocks.
+class WidthPages {
+public:
+    [[gnu::always_inline]] int Get(char32_t code) {
+        const Page* page = m_pages[code >> 8].load(std::memory_order_acquire);
+        if (page == nullptr)
+            page = Fill(code >> 8);
+        return (*page)[code & 0xFF];
+    }
+
+private:
+    using Page = std::array<std::uint8_t, 256>;
+
+    const Page* Fill(char32_t pageIndex) {
+        auto page = std::make_unique<Page>();
+        for (char32_t i = 0; i < 256; ++i)
+            (*page)[i] = static_cast<std::uint8_t>(TableWidth((pageIndex << 8) | i));
+        // Two threads may fill the same page: the first one's stays.
+        Page* expected = nullptr;
+        if (m_pages[pageIndex].compare_exchange_strong(expected, page.get(),
+                                                       std::memory_order_acq_rel))
+            return page.release();
+        return expected;
+    }
+
+    // Pages live as long as the program: they are reachable from here.
+    std::array<std::atomic<Page*>, 256> m_pages{};
+};
+
+// Constant-initialised, so that it is ready before any other static
+// initialiser could measure a character.
+constinit WidthPages gWidthPages;
+
+} // namespace
+
+int CharWidth(char32_t code) {
+    return code < 0x10000 ? gWidthPages.Get(code) : TableWidth(code);
 }
 
 void AppendUtf8(std::string& out, char32_t code) {
@@ -171,6 +230,14 @@ DisplayChar ReadDisplayChar(std::string_view rest, CharacterSet charset) {
         return c;
     if (charset == CharacterSet::Windows1252) {
         c.code = Windows1252Char(b);
+    } else if (const std::size_t n = ShortUtf8Length(rest); n != 0) {
+        // The forms nearly all text takes, read without the general checks.
+        c.length = n;
+        c.code = n == 2 ? (char32_t(b & 0x1F) << 6) | (Byte(rest, 1) & 0x3F)
+                        : (char32_t(b & 0x0F) << 12) | (char32_t(Byte(rest, 1) & 0x3F) << 6) |
+                              (Byte(rest, 2) & 0x3F);
+        if (c.code < 0xA0)
+            c.code = 0; // a C1 control
     } else if (const std::size_t n = Utf8SequenceLength(rest); n > 1) {
         c.length = n;
         c.code = DecodeUtf8(rest.substr(0, n));
@@ -201,11 +268,18 @@ std::string DisplayTextUtf8(std::string_view bytes, CharacterSet charset) {
 }
 
 bool HasNonUtf8(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        i = SkipAscii(bytes, i);
-        if (i == bytes.size())
-            break;
-        const std::size_t n = Utf8SequenceLength(bytes.substr(i));
+    const std::size_t size = bytes.size();
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char b = Byte(bytes, i);
+        if (b < 0x80) {
+            i = SkipAscii(bytes, i);
+            continue;
+        }
+        // Text in other scripts runs character after character: those take
+        // the short test, and only the rare forms the full one.
+        std::size_t n = ShortUtf8Length(bytes.substr(i));
+        if (n == 0)
+            n = Utf8SequenceLength(bytes.substr(i));
         if (n == 0)
             return true;
         i += n;

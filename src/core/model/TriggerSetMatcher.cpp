@@ -6,7 +6,6 @@
 #include <array>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
 
 namespace {
 
@@ -77,17 +76,82 @@ std::vector<PatternWord> splitPattern(const char* q, CharacterSet set) {
     return words;
 }
 
-// The keys of a pattern word; the word lies within its zero-terminated
-// pattern.
-std::u32string keysOf(std::string_view word, CharacterSet set) {
-    std::u32string keys;
+// Appends the keys of a pattern word to `arena`; the word lies within its
+// zero-terminated pattern.
+void appendKeys(std::u32string& arena, std::string_view word, CharacterSet set) {
     for (const char* p = word.data(); p < word.data() + word.size();) {
         const WordChar c = ReadWordChar(p, set);
-        keys += c.key;
+        arena += c.key;
         p += c.length;
     }
-    return keys;
 }
+
+// The distinct literal words of a set's patterns while the index is built,
+// each kept once as a stretch of one key arena: ten thousand patterns make
+// tens of thousands of words, and a node and a string apiece for each would
+// cost more than the rest of the build.
+class WordTable {
+public:
+    struct Word {
+        std::uint64_t hash;
+        std::uint32_t begin, length; // in the arena
+        int uses = 0;                // literal places in all patterns
+        int group = -1;              // as an anchor: its place in first-seen order
+    };
+
+    explicit WordTable(std::size_t expected) {
+        std::size_t capacity = 16;
+        while (capacity < expected * 2)
+            capacity *= 2;
+        m_slots.assign(capacity, -1);
+    }
+
+    std::u32string& Arena() { return m_arena; }
+
+    // The word made of the arena's keys from `begin` to its end: an earlier
+    // copy is found and the new keys dropped, or the keys stay as a new word.
+    int Intern(std::size_t begin) {
+        const std::u32string_view keys = std::u32string_view(m_arena).substr(begin);
+        const std::uint64_t h = hashKeys(keys);
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t at = h & mask;
+        for (; m_slots[at] >= 0; at = (at + 1) & mask) {
+            const Word& w = m_words[static_cast<std::size_t>(m_slots[at])];
+            if (w.hash == h && Keys(w) == keys) {
+                m_arena.resize(begin);
+                return m_slots[at];
+            }
+        }
+        const int id = static_cast<int>(m_words.size());
+        m_words.push_back({h, static_cast<std::uint32_t>(begin),
+                           static_cast<std::uint32_t>(keys.size())});
+        m_slots[at] = id;
+        if (m_words.size() * 2 > m_slots.size())
+            Grow();
+        return id;
+    }
+
+    Word& operator[](int id) { return m_words[static_cast<std::size_t>(id)]; }
+    std::u32string_view Keys(const Word& w) const {
+        return std::u32string_view(m_arena).substr(w.begin, w.length);
+    }
+
+private:
+    void Grow() {
+        m_slots.assign(m_slots.size() * 2, -1);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t id = 0; id < m_words.size(); ++id) {
+            std::size_t at = m_words[id].hash & mask;
+            while (m_slots[at] >= 0)
+                at = (at + 1) & mask;
+            m_slots[at] = static_cast<int>(id);
+        }
+    }
+
+    std::u32string m_arena;
+    std::vector<Word> m_words;
+    std::vector<int> m_slots; // word ids; -1 free
+};
 
 // Hands out a trigger's candidate starts (ascending) to CTrigger::FireOver.
 // Positions between candidates are skipped: the anchor word is not where an
@@ -132,11 +196,20 @@ void TriggerSetMatcher::Rebuild(const CTriggerArray& set, CharacterSet charset) 
 
     const int count = set.GetCount();
     m_rules.resize(static_cast<std::size_t>(count));
-    std::vector<std::vector<PatternWord>> split(static_cast<std::size_t>(count));
+    // Each pattern's literal words, as word ids with their place in the
+    // pattern; pattern i has those from literalBegin[i] to literalBegin[i + 1].
+    struct Literal {
+        int word;
+        int place;
+    };
+    std::vector<Literal> literals;
+    std::vector<std::size_t> literalBegin(static_cast<std::size_t>(count) + 1, 0);
     // How many patterns use each literal word: a word many patterns share is
     // likely common in texts too, so it makes a poor anchor.
-    std::unordered_map<std::u32string, int> uses;
+    WordTable table(static_cast<std::size_t>(count) * 2);
+    std::vector<PatternWord> words;
     for (int i = 0; i < count; ++i) {
+        literalBegin[static_cast<std::size_t>(i)] = literals.size();
         Rule& rule = m_rules[static_cast<std::size_t>(i)];
         rule.item = set.Items()[static_cast<std::size_t>(i)];
         rule.trigger = dynamic_cast<const CTrigger*>(rule.item.get());
@@ -147,7 +220,6 @@ void TriggerSetMatcher::Rebuild(const CTriggerArray& set, CharacterSet charset) 
         const char* pattern = rule.pattern.c_str();
         if (*pattern == 0)
             continue; // never fires
-        auto& words = split[static_cast<std::size_t>(i)];
         words = splitPattern(pattern, patternSet);
         // A pattern of delimiters alone has only an empty literal, which
         // matches nothing but the end of a text: no word to index.
@@ -160,55 +232,74 @@ void TriggerSetMatcher::Rebuild(const CTriggerArray& set, CharacterSet charset) 
             m_fullScan.push_back(i);
             continue;
         }
-        for (const PatternWord& w : words)
-            if (!w.wildcard)
-                ++uses[keysOf(w.word, patternSet)];
-    }
-
-    // Group the anchors by word, keeping set order within a word.
-    std::unordered_map<std::u32string, std::vector<Hit>> byWord;
-    std::vector<std::u32string> order; // first-seen order keeps the build deterministic
-    for (int i = 0; i < count; ++i) {
-        if (m_rules[static_cast<std::size_t>(i)].kind != Kind::Indexed)
-            continue;
-        const auto& words = split[static_cast<std::size_t>(i)];
-        int best = -1;
-        int bestUses = 0;
-        std::u32string bestWord;
         for (int k = 0; k < static_cast<int>(words.size()); ++k) {
             const PatternWord& w = words[static_cast<std::size_t>(k)];
             if (w.wildcard)
                 continue;
-            std::u32string keys = keysOf(w.word, patternSet);
-            int n = uses[keys];
-            if (best < 0 || n < bestUses || (n == bestUses && keys.size() > bestWord.size())) {
-                best = k;
-                bestUses = n;
-                bestWord = std::move(keys);
+            const std::size_t begin = table.Arena().size();
+            appendKeys(table.Arena(), w.word, patternSet);
+            const int id = table.Intern(begin);
+            ++table[id].uses;
+            literals.push_back({id, k});
+        }
+    }
+    literalBegin[static_cast<std::size_t>(count)] = literals.size();
+
+    // Group the anchors by word, keeping set order within a word; the groups
+    // stand in the order their words were first chosen, which keeps the
+    // build deterministic.
+    std::vector<int> groupWord;               // group -> word id
+    std::vector<std::pair<int, Hit>> grouped; // (group, hit), in set order
+    for (int i = 0; i < count; ++i) {
+        if (m_rules[static_cast<std::size_t>(i)].kind != Kind::Indexed)
+            continue;
+        int best = -1;
+        int bestPlace = 0;
+        for (std::size_t n = literalBegin[static_cast<std::size_t>(i)];
+             n < literalBegin[static_cast<std::size_t>(i) + 1]; ++n) {
+            const Literal& l = literals[n];
+            if (best < 0) {
+                best = l.word;
+                bestPlace = l.place;
+                continue;
+            }
+            const int uses = table[l.word].uses;
+            const int bestUses = table[best].uses;
+            if (uses < bestUses || (uses == bestUses && table[l.word].length > table[best].length)) {
+                best = l.word;
+                bestPlace = l.place;
             }
         }
-        auto [it, inserted] = byWord.try_emplace(bestWord);
-        if (inserted)
-            order.push_back(bestWord);
-        it->second.push_back({i, best});
+        WordTable::Word& anchor = table[best];
+        if (anchor.group < 0) {
+            anchor.group = static_cast<int>(groupWord.size());
+            groupWord.push_back(best);
+        }
+        grouped.push_back({anchor.group, Hit{i, bestPlace}});
     }
-    if (order.empty())
+    if (groupWord.empty())
         return;
+    std::stable_sort(grouped.begin(), grouped.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
 
     std::size_t capacity = 16;
-    while (capacity < order.size() * 2)
+    while (capacity < groupWord.size() * 2)
         capacity *= 2;
     m_slots.assign(capacity, Slot{});
+    m_hits.reserve(grouped.size());
     m_minWord = SIZE_MAX;
-    for (const std::u32string& word : order) {
-        const auto& hits = byWord[word];
+    std::size_t next = 0;
+    for (std::size_t g = 0; g < groupWord.size(); ++g) {
+        const WordTable::Word& entry = table[groupWord[g]];
+        const std::u32string_view word = table.Keys(entry);
         Slot slot;
-        slot.hash = hashKeys(word);
+        slot.hash = entry.hash;
         slot.wordBegin = static_cast<std::uint32_t>(m_words.size());
         slot.wordLength = static_cast<std::uint32_t>(word.size());
         slot.hitBegin = static_cast<std::uint32_t>(m_hits.size());
         m_words += word;
-        m_hits.insert(m_hits.end(), hits.begin(), hits.end());
+        while (next < grouped.size() && grouped[next].first == static_cast<int>(g))
+            m_hits.push_back(grouped[next++].second);
         slot.hitEnd = static_cast<std::uint32_t>(m_hits.size());
         std::size_t at = slot.hash & (capacity - 1);
         while (m_slots[at].wordLength != 0)

@@ -4,7 +4,10 @@
 
 #include <utf8proc.h>
 
+#include <array>
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -31,29 +34,58 @@ WordChar Classify(char32_t c, std::uint32_t length) {
     return {length, IsWordSeparator(c), WordKey(c)};
 }
 
-// Latin, Greek, Cyrillic, Hebrew and Arabic text reads two-byte characters
-// almost only; they and the Windows-1252 bytes are looked up rather than
-// asked of the Unicode tables each time.
-struct TwoByteTable {
-    std::vector<WordChar> chars; // U+0080 .. U+07FF
-    TwoByteTable() {
-        chars.reserve(0x800 - 0x80);
-        for (char32_t c = 0x80; c < 0x800; ++c)
-            chars.push_back(Classify(c, 2));
+// Characters of the Basic Multilingual Plane are asked of the Unicode tables
+// once per block of 256, on first use, and looked up after that: a text uses
+// a few such blocks (Latin, Cyrillic, punctuation, CJK marks), each costing
+// two kilobytes, and case folding is no longer done per character.
+class PlanePages {
+public:
+    WordChar Get(char32_t c, std::uint32_t length) {
+        const Page* page = m_pages[c >> 8].load(std::memory_order_acquire);
+        if (page == nullptr)
+            page = Fill(c >> 8);
+        const Entry e = page->entries[c & 0xFF];
+        return {length, e.delimiter, e.key};
     }
+
+private:
+    struct Entry {
+        char32_t key;
+        bool delimiter;
+    };
+    struct Page {
+        std::array<Entry, 256> entries;
+    };
+
+    Page* Fill(char32_t pageIndex) {
+        auto page = std::make_unique<Page>();
+        for (char32_t i = 0; i < 256; ++i) {
+            const char32_t c = (pageIndex << 8) | i;
+            page->entries[i] = {WordKey(c), IsWordSeparator(c)};
+        }
+        // Two threads may fill the same page: the first one's stays.
+        Page* expected = nullptr;
+        if (m_pages[pageIndex].compare_exchange_strong(expected, page.get(),
+                                                       std::memory_order_acq_rel))
+            return page.release();
+        return expected;
+    }
+
+    // Pages live as long as the program: they are reachable from here.
+    std::array<std::atomic<Page*>, 256> m_pages{};
 };
 
+// Constant-initialised, so that it is ready before any other static
+// initialiser could read a word.
+constinit PlanePages gPlanePages;
+
 WordChar ClassifyWide(char32_t c, std::uint32_t length) {
-    if (c < 0x800) {
-        static const TwoByteTable table;
-        WordChar w = table.chars[c - 0x80];
-        w.length = length;
-        return w;
-    }
     // CJK ideographs and Hangul syllables: letters without case.
     if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
         (c >= 0xAC00 && c <= 0xD7A3))
         return {length, false, c};
+    if (c < 0x10000)
+        return gPlanePages.Get(c, length);
     return Classify(c, length);
 }
 
