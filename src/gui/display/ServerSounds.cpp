@@ -25,6 +25,7 @@ QString FromUtf8(const std::string& text) {
 // At most this many fetches run for one window; further requests wait for
 // the server to ask again.
 constexpr std::size_t kMaxFetches = 8;
+constexpr int kMaxRedirects = 5;
 
 AddressKind KindOf(const QHostAddress& address) {
     if (address.protocol() == QAbstractSocket::IPv4Protocol) {
@@ -225,6 +226,7 @@ void ServerSounds::lookedUp(int id, const QUrl& address, const QHostInfo& info) 
         if (ownHost && !origin.address.isNull())
             pinned = origin.address;
         target.setHost(pinned.toString());
+        f.pinnedName = host;
         hostHeader = address.host(QUrl::FullyEncoded).toUtf8();
         if (address.port() != -1)
             hostHeader += ':' + QByteArray::number(address.port());
@@ -237,27 +239,40 @@ void ServerSounds::get(Fetch fetch, const QUrl& address, const QByteArray& hostH
     if (!hostHeader.isEmpty())
         request.setRawHeader("Host", hostHeader);
     request.setTransferTimeout(30000);
-    request.setMaximumRedirectsAllowed(5);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    if (fetch.deadline.isForever())
+        fetch.deadline.setRemainingTime(m_limits.fetchTime);
+    const QString pinnedName = fetch.pinnedName;
+    const auto remaining = fetch.deadline.remainingTimeAsDuration();
     QNetworkReply* reply = m_network->get(request);
     m_replies[reply] = std::move(fetch);
     // A redirect stays on the address that was judged: same scheme, host
-    // (the pinned address where there is one) and port.
-    connect(reply, &QNetworkReply::redirected, this, [this, reply, address](const QUrl& to) {
-        if (to.scheme() == address.scheme() &&
-            to.host().compare(address.host(), Qt::CaseInsensitive) == 0 &&
-            DefaultPort(to) == DefaultPort(address)) {
-            emit reply->redirectAllowed();
-            return;
-        }
-        cut(reply, QStringLiteral("the server sent it on to another address"));
-    });
+    // (the pinned address where there is one) and port. One that names the
+    // pinned address's host name again is followed by hand, to the same
+    // address: the library would look the name up afresh.
+    connect(reply, &QNetworkReply::redirected, this,
+            [this, reply, address, hostHeader, pinnedName](const QUrl& to) {
+                if (to.scheme() != address.scheme() || DefaultPort(to) != DefaultPort(address)) {
+                    cut(reply, QStringLiteral("the server sent it on to another address"));
+                } else if (to.host().compare(address.host(), Qt::CaseInsensitive) == 0) {
+                    emit reply->redirectAllowed();
+                } else if (!pinnedName.isEmpty() &&
+                           to.host(QUrl::EncodeUnicode).compare(pinnedName, Qt::CaseInsensitive) == 0) {
+                    QUrl again = to;
+                    again.setHost(address.host());
+                    follow(reply, again, hostHeader);
+                } else {
+                    cut(reply, QStringLiteral("the server sent it on to another address"));
+                }
+            });
     auto* limit = new QTimer(reply);
     limit->setSingleShot(true);
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(m_limits.fetchTime);
     connect(limit, &QTimer::timeout, this, [this, reply, seconds] {
         cut(reply, QStringLiteral("it took longer than %1 s").arg(std::max<qint64>(1, seconds.count())));
     });
-    limit->start(m_limits.fetchTime);
+    limit->start(std::max(std::chrono::duration_cast<std::chrono::milliseconds>(remaining),
+                          std::chrono::milliseconds(0)));
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
         auto it = m_replies.find(reply);
         if (it == m_replies.end())
@@ -275,6 +290,22 @@ void ServerSounds::cut(QNetworkReply* reply, const QString& why) {
         return;
     it->second.cut = why;
     reply->abort();
+}
+
+void ServerSounds::follow(QNetworkReply* reply, const QUrl& to, const QByteArray& hostHeader) {
+    auto it = m_replies.find(reply);
+    if (it == m_replies.end())
+        return;
+    if (++it->second.redirects > kMaxRedirects) {
+        cut(reply, QStringLiteral("too many redirects"));
+        return;
+    }
+    Fetch fetch = std::move(it->second);
+    m_replies.erase(it);
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+    get(std::move(fetch), to, hostHeader);
 }
 
 void ServerSounds::finished(QNetworkReply* reply) {

@@ -3,6 +3,7 @@
 #include "display/SoundSink.h"
 #include "gamedata/MediaCommand.h"
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
@@ -77,6 +78,12 @@ private:
         QByteArray data;
         // Why the client itself ended the download, when it did.
         QString cut;
+        // Plain http pinned to an address: the name it stands for, which a
+        // redirect may name again.
+        QString pinnedName;
+        int redirects = 0;
+        // Set by the first request; redirects share it.
+        QDeadlineTimer deadline{QDeadlineTimer::Forever};
     };
     void fetch(const MediaCommand& command, const QString& url, const QString& file, bool play);
     void lookedUp(int id, const QUrl& address, const QHostInfo& info);
@@ -84,6 +91,8 @@ private:
     void finished(QNetworkReply* reply);
     // Ends a download for a reason of the client's own, said when it ends.
     void cut(QNetworkReply* reply, const QString& why);
+    // Follows a redirect of a pinned download to `to` on the pinned address.
+    void follow(QNetworkReply* reply, const QUrl& to, const QByteArray& hostHeader);
     void failed(const QString& file, const QString& why);
     // Frees room for `needed` more bytes by removing the files played longest
     // ago; false when even an empty folder would not hold them.

@@ -271,39 +271,53 @@ private slots:
     }
 
     // Over plain http the fetch goes to the address that was checked, not
-    // to whatever the name says when looked up again, and the server still
-    // hears the name it was asked by. A name that leads into the player's
-    // own network is refused before anything is sent.
+    // to whatever the name says when looked up again, redirects included,
+    // and the server still hears the name it was asked by. A name that
+    // leads into the player's own network is refused before anything is
+    // sent.
     void plainHttpGoesToTheCheckedAddress_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("media");
         QTest::addColumn<QStringList>("paths");
-        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<QString>("line"); // said instead of playing; empty: it plays
+        const QString local = QStringLiteral(
+            "%%% The server asked for sounds from nas.invalid, which is this computer or its "
+            "local network and not the game's own host; they are not fetched.\n");
         QTest::newRow("the game's own name")
-            << "game.invalid" << "127.0.0.1" << "a.wav" << QStringList{"/snd/a.wav"} << true;
+            << "game.invalid" << "127.0.0.1" << "a.wav" << QStringList{"/snd/a.wav"} << QString();
         QTest::newRow("another name for the game's address")
-            << "cdn.invalid" << "127.0.0.1" << "a.wav" << QStringList{"/snd/a.wav"} << true;
-        QTest::newRow("a redirect on the game's own name")
+            << "cdn.invalid" << "127.0.0.1" << "a.wav" << QStringList{"/snd/a.wav"} << QString();
+        QTest::newRow("a relative redirect")
             << "game.invalid" << "127.0.0.1" << "moved.wav"
-            << QStringList{"/snd/moved.wav", "/snd/a.wav"} << true;
+            << QStringList{"/snd/moved.wav", "/snd/a.wav"} << QString();
+        QTest::newRow("a redirect that names the host again")
+            << "game.invalid" << "127.0.0.1" << "named.wav"
+            << QStringList{"/snd/named.wav", "/snd/a.wav"} << QString();
+        QTest::newRow("redirects without end")
+            << "game.invalid" << "127.0.0.1" << "loop.wav" << QStringList(6, "/snd/loop.wav")
+            << QStringLiteral("%%% The sound \"loop.wav\" could not be fetched (too many "
+                              "redirects).\n");
         QTest::newRow("a name for the local network")
-            << "nas.invalid" << "192.168.1.20" << "a.wav" << QStringList{} << false;
+            << "nas.invalid" << "192.168.1.20" << "a.wav" << QStringList{} << local;
     }
     void plainHttpGoesToTheCheckedAddress() {
         QFETCH(QString, name);
         QFETCH(QString, address);
         QFETCH(QString, media);
         QFETCH(QStringList, paths);
-        QFETCH(bool, allowed);
+        QFETCH(QString, line);
         ScriptedHttp http;
         QVERIFY(http.isListening());
+        const std::string port = std::to_string(http.serverPort());
+        const std::string named = "http://game.invalid:" + port;
         http.replies["/snd/a.wav"] = {"200 OK", {}, Wav(16), 0};
         http.replies["/snd/moved.wav"] = {"302 Found", "/snd/a.wav", {}, 0};
+        http.replies["/snd/named.wav"] = {"301 Moved Permanently", named + "/snd/a.wav", {}, 0};
+        http.replies["/snd/loop.wav"] = {"302 Found", named + "/snd/loop.wav", {}, 0};
         setOrigin(QStringLiteral("game.invalid"), QStringLiteral("127.0.0.1"));
         names[QStringLiteral("game.invalid")] = {QHostAddress(QStringLiteral("127.0.0.1"))};
         names[name] = {QHostAddress(address)};
-        const std::string port = std::to_string(http.serverPort());
         sounds->Handle(
             PlayFrom("http://" + name.toStdString() + ":" + port + "/snd/", media.toStdString()));
         settle();
@@ -313,16 +327,10 @@ private slots:
             QCOMPARE(r.host, name.toStdString() + ":" + port);
         }
         QCOMPARE(asked, paths);
-        if (allowed) {
-            QCOMPARE(said(), QString());
-            QCOMPARE(sink.played, std::vector<QString>{file(media)});
-        } else {
-            QCOMPARE(said(), QStringLiteral("%%% The server asked for sounds from %1, which is "
-                                            "this computer or its local network and not the "
-                                            "game's own host; they are not fetched.\n")
-                                 .arg(name));
-            QVERIFY(sink.played.empty());
-        }
+        QCOMPARE(said(), line);
+        QCOMPARE(sink.played.size(), std::size_t(line.isEmpty() ? 1 : 0));
+        if (line.isEmpty())
+            QCOMPARE(sink.played[0], file(media));
     }
 };
 
