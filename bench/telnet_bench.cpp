@@ -1,12 +1,14 @@
 // What the telnet layer costs per byte of server text: a stream with no
 // commands (the pass-through every raw server gets), one with a prompt end
 // and an answered request every few lines, and a compressed stream,
-// counted in inflated bytes.
+// counted in inflated bytes. Besides, what a hostile server's shapes cost:
+// an option turned on and off thousands of times in one read.
 #include "connection/TelnetLayer.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -64,5 +66,31 @@ void BM_Compressed(benchmark::State& state) {
     Drain(state, wire, text.size());
 }
 BENCHMARK(BM_Compressed)->Unit(benchmark::kMillisecond);
+
+// 64 KiB of WILL/WONT of an option with a reader, then a line: each WONT
+// is news of the option, all in one pull.
+void BM_OptionToggleFlood(benchmark::State& state) {
+    struct Reader : TelnetOptionReader {
+        unsigned char Option() const override { return 201; }
+        Result Read(std::string_view) override { return {}; }
+    };
+    std::string wire;
+    while (wire.size() < 64 * 1024)
+        wire += "\xff\xfb\xc9\xff\xfc\xc9";
+    wire += "the line after\r\n";
+    for (auto _ : state) {
+        TelnetLayer layer;
+        layer.AddReader(std::make_shared<Reader>());
+        layer.Feed(wire);
+        std::size_t events = 0;
+        while (layer.HasPending()) {
+            events += layer.Pull(32717).events.size();
+            benchmark::DoNotOptimize(layer.TakeReplies());
+        }
+        benchmark::DoNotOptimize(events);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * wire.size()));
+}
+BENCHMARK(BM_OptionToggleFlood)->Unit(benchmark::kMillisecond);
 
 } // namespace

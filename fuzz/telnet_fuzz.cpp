@@ -36,7 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     caps.utf8 = data[0] & 1;
     caps.colours256 = data[0] & 2;
     const bool compress = data[0] & 4;
-    const bool show = data[0] & 8;
     // Inside compression the text may be repeated before it is deflated, so
     // that a short input becomes a flood that inflates to up to 160 KiB: as
     // terminal-type requests, enough to ask for more answers than the bound
@@ -45,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // one; one in four repeats its text a few times.
     const unsigned level = (data[0] >> 4) & 3;
     const std::size_t repeat = level == 3 ? 4096 : level == 2 ? 8 : 1;
+    // Diagnostics describe every command: a flood of them costs most of a
+    // run's time and is about the bound on answers, not about the words.
+    const bool show = (data[0] & 8) && repeat < 4096;
     const std::size_t step = 1 + data[1] % 97;
     const std::size_t room = 1 + data[2] % 200;
     std::string stream(reinterpret_cast<const char*>(data) + 3, size - 3);
@@ -57,13 +59,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // meets every command inside the inflated text too; the input again
         // behind it, plain after the end of the stream, or damage when the
         // stream never ends.
-        uLongf length = compressBound(static_cast<uLong>(plain.size()));
-        std::string packed(length, '\0');
-        if (compress2(reinterpret_cast<Bytef*>(packed.data()), &length,
-                      reinterpret_cast<const Bytef*>(plain.data()),
-                      static_cast<uLong>(plain.size()), 1) != Z_OK)
+        // A small window and little memory: each run sets the compressor up
+        // afresh, and its default tables cost more than a short input's
+        // whole parse. Any window is a valid stream for the reader.
+        z_stream z{};
+        if (deflateInit2(&z, 1, Z_DEFLATED, 9, 1, Z_DEFAULT_STRATEGY) != Z_OK)
             return 0;
-        packed.resize(length);
+        std::string packed(deflateBound(&z, static_cast<uLong>(plain.size())), '\0');
+        z.next_in = reinterpret_cast<Bytef*>(plain.data());
+        z.avail_in = static_cast<uInt>(plain.size());
+        z.next_out = reinterpret_cast<Bytef*>(packed.data());
+        z.avail_out = static_cast<uInt>(packed.size());
+        const int done = deflate(&z, Z_FINISH);
+        packed.resize(z.total_out);
+        deflateEnd(&z);
+        if (done != Z_STREAM_END)
+            return 0;
         inflated = plain.size();
         stream = std::string("\xff\xfb\x56\xff\xfa\x56\xff\xf0", 8) + packed + stream;
     }

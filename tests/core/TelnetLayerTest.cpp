@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -330,6 +331,58 @@ TEST(TelnetLayer, AFloodOfRequestsIsAnsweredABoundedPieceAPull) {
         }
         // Every request is answered all the same, only over more pulls.
         EXPECT_GT(total, 400000u * 10) << "compressed " << compressed;
+    }
+}
+
+// An option's news does not cut the text; any other event does, however
+// much news came before or after it. A server may send news thousands of
+// times in one read (an option toggled on and off), and where it ends the
+// text must not depend on how much of it there was.
+TEST(TelnetLayer, OnlyEventsOtherThanOptionNewsEndTheText) {
+    struct Reader : TelnetOptionReader {
+        unsigned char Option() const override { return 201; }
+        Result Read(std::string_view payload) override { return {true, {}, {}, std::string(payload)}; }
+    };
+    const std::string toggle = Bytes{IAC, WILL, 201, IAC, WONT, 201};
+    auto news = [](int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += std::string(Bytes{IAC, SB, 201}) + std::to_string(i) + std::string(Bytes{IAC, SE});
+        return out;
+    };
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    const std::string prompt = Bytes{IAC, GA};
+    struct Case {
+        const char* name;
+        std::string between; // between "before" and "after", with the option on
+        std::vector<std::string> pieces;
+    };
+    const Case cases[] = {
+        {"one piece of news", news(1), {"beforeafter"}},
+        {"thousands of pieces of news", news(5000), {"beforeafter"}},
+        {"thousands of toggles", repeat(toggle, 5000) + std::string(Bytes{IAC, WILL, 201}),
+         {"beforeafter"}},
+        {"a prompt behind thousands of news", news(5000) + prompt, {"before", "after"}},
+        {"a prompt between news", news(3) + prompt + news(3), {"before", "after"}},
+        {"a prompt before thousands of toggles",
+         prompt + repeat(toggle, 5000) + std::string(Bytes{IAC, WILL, 201}), {"before", "after"}},
+    };
+    for (const Case& c : cases) {
+        TelnetLayer layer;
+        layer.AddReader(std::make_shared<Reader>());
+        layer.Feed(std::string(Bytes{IAC, WILL, 201}) + "before" + c.between + "after");
+        std::vector<std::string> pieces;
+        for (int guard = 0; layer.HasPending() && guard < 1000; ++guard) {
+            const TelnetPiece piece = layer.Pull(32717);
+            if (!piece.data.empty())
+                pieces.push_back(piece.data);
+        }
+        EXPECT_EQ(pieces, c.pieces) << c.name;
     }
 }
 

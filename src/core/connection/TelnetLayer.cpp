@@ -66,12 +66,24 @@ bool IsUtf8Name(std::string_view name) {
 // option's news is not tied to a place in the text (the reader holds the
 // data already), so it lets the text run on: a game that sends data with
 // every line would otherwise cut the text into a block per line.
-bool EndsText(const TelnetPiece& piece) {
-    for (const TelnetEvent& e : piece.events)
-        if (e.kind != TelnetEvent::Kind::OptionData)
-            return true;
-    return false;
-}
+// Events are only ever added to a piece, so each is looked at once: a
+// server that toggles an option thousands of times in one read makes
+// thousands of events, and scanning them all at every command made one
+// pull quadratic in them.
+class TextEnd {
+public:
+    explicit TextEnd(const TelnetPiece& piece) : m_piece(piece) {}
+    bool operator()() {
+        for (; !m_ends && m_seen < m_piece.events.size(); ++m_seen)
+            m_ends = m_piece.events[m_seen].kind != TelnetEvent::Kind::OptionData;
+        return m_ends;
+    }
+
+private:
+    const TelnetPiece& m_piece;
+    std::size_t m_seen = 0;
+    bool m_ends = false;
+};
 
 } // namespace
 
@@ -145,6 +157,7 @@ std::vector<TelnetEvent> TelnetLayer::SetWindowSize(int columns, int rows) {
 
 TelnetPiece TelnetLayer::Pull(std::size_t room) {
     TelnetPiece piece;
+    TextEnd endsText(piece);
     std::size_t budget = kPullBudget;
     const std::size_t repliesBefore = m_replies.size();
     while (!m_broken && budget > 0 && m_replies.size() - repliesBefore < kPullReplyBudget) {
@@ -174,7 +187,7 @@ TelnetPiece TelnetLayer::Pull(std::size_t room) {
         } else {
             break;
         }
-        if (m_parse == Parse::Data && !EndsText(piece) && piece.data.size() < room) {
+        if (m_parse == Parse::Data && !endsText() && piece.data.size() < room) {
             // Runs of text are taken whole, up to the next IAC.
             const std::size_t take =
                 std::min({source->size() - *pos, room - piece.data.size(), budget});
@@ -214,7 +227,7 @@ TelnetPiece TelnetLayer::Pull(std::size_t room) {
         const bool data = (m_parse == Parse::Data && c != IAC) ||
                           (m_parse == Parse::Iac && (c == IAC || c < EOR));
         // Text after an event, or past the room, starts the next piece.
-        if (data && (EndsText(piece) || piece.data.size() >= room))
+        if (data && (endsText() || piece.data.size() >= room))
             break;
         if (m_parse == Parse::Iac && c < EOR) {
             // Not a command: a server that knows nothing of telnet sent a

@@ -18,6 +18,26 @@ QString FromUtf8(const std::string& text) {
 // (so the bar is as full as value/max says), never clipped.
 constexpr long long kBarSteps = 1000000;
 
+// A gauge is never wider than this, whatever its label: the room's line
+// needs the rest.
+constexpr int kMaxGaugeWidth = 260;
+// Room beside the text for the box's frame and a little air.
+constexpr int kTextPadding = 24;
+
+// The gauge's text as it fits in the widest gauge: a long label gives way
+// first, then the amount.
+QString FittedText(const QFontMetrics& fm, const QString& label, const QString& amount) {
+    const int room = kMaxGaugeWidth - kTextPadding;
+    const QString whole = label + QLatin1Char(' ') + amount;
+    if (fm.horizontalAdvance(whole) <= room)
+        return whole;
+    const QString tail = QLatin1Char(' ') + amount;
+    const int forLabel = room - fm.horizontalAdvance(tail);
+    if (forLabel > fm.horizontalAdvance(QStringLiteral("Wm\u2026")))
+        return fm.elidedText(label, Qt::ElideRight, forLabel) + tail;
+    return fm.elidedText(whole, Qt::ElideRight, room);
+}
+
 std::pair<int, int> BarRangeAndValue(long long value, long long max) {
     value = std::clamp(value, 0LL, max);
     if (max <= INT_MAX)
@@ -25,6 +45,44 @@ std::pair<int, int> BarRangeAndValue(long long value, long long max) {
     const double share = static_cast<double>(value) / static_cast<double>(max);
     return {static_cast<int>(kBarSteps), static_cast<int>(share * kBarSteps)};
 }
+
+// A gauge that asks for the width of its text but may be narrower: a window
+// too narrow for every gauge squeezes them, and its text then gives way. (A
+// minimum width would not squeeze: the layout keeps each gauge at its
+// minimum and lays them over one another, the text of one over the box of
+// the next.)
+class GaugeBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+    // Grows only: a bar that shrank with each blow would move its
+    // neighbours.
+    void askFor(int width) {
+        if (width <= m_wanted)
+            return;
+        m_wanted = width;
+        updateGeometry();
+    }
+    QSize sizeHint() const override {
+        return {std::max(m_wanted, minimumSizeHint().width()), QProgressBar::sizeHint().height()};
+    }
+    // The base's minimum asks for the size hint, which asks for this one.
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().horizontalAdvance(QStringLiteral("Wm\u2026")) + kTextPadding,
+                QProgressBar::sizeHint().height()};
+    }
+    QString text() const override {
+        // Measured as the width the bar asks for was, so a bar at that width
+        // shows its text whole.
+        const QString whole = QProgressBar::text();
+        const int room = width() - kTextPadding;
+        if (fontMetrics().horizontalAdvance(whole) <= room)
+            return whole;
+        return fontMetrics().elidedText(whole, Qt::ElideRight, std::max(room, 0));
+    }
+
+private:
+    int m_wanted = 0;
+};
 
 } // namespace
 
@@ -81,10 +139,15 @@ void GameDataBar::Refresh(const GameData& data) {
             delete bar;
         m_bars.clear();
         for (std::size_t i = 0; i < m_gauges.size(); ++i) {
-            auto* bar = new QProgressBar(this);
+            auto* bar = new GaugeBar(this);
             bar->setObjectName(QStringLiteral("Gauge_") + FromUtf8(m_gauges[i].key));
             bar->setTextVisible(true);
-            bar->setMaximumWidth(260);
+            // Inside the box in every style: a style that sets the text
+            // beside the bar leaves it room for "100%" only, and "Health
+            // 305 of 400" ran over the box's edge.
+            bar->setAlignment(Qt::AlignCenter);
+            bar->setMaximumWidth(kMaxGaugeWidth);
+            bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
             bar->setFocusPolicy(Qt::TabFocus);
             m_layout->insertWidget(static_cast<int>(i), bar);
             m_bars.push_back(bar);
@@ -108,12 +171,9 @@ void GameDataBar::rebuild(const std::vector<Gauge>& before, bool roomChanged) {
         const auto [range, filled] = BarRangeAndValue(g.value, g.max);
         bar->setRange(0, range);
         bar->setValue(filled);
-        bar->setFormat(label + QLatin1Char(' ') + amount);
-        // Wide enough for its text on one line, growing only: a bar that
-        // shrank with each blow would move its neighbours.
-        const int wanted = bar->fontMetrics().horizontalAdvance(bar->format()) + 24;
-        if (bar->minimumWidth() < wanted)
-            bar->setMinimumWidth(wanted);
+        bar->setFormat(FittedText(bar->fontMetrics(), label, amount));
+        static_cast<GaugeBar*>(bar)->askFor(std::min(
+            bar->fontMetrics().horizontalAdvance(bar->format()) + kTextPadding, kMaxGaugeWidth));
         // The name says what it is; the value, read on demand, how much.
         bar->setAccessibleName(label);
         bar->setAccessibleDescription(label + QLatin1Char(' ') + amount);

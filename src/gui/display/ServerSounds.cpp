@@ -25,8 +25,7 @@ QString FromUtf8(const std::string& text) {
 // At most this many fetches run for one window; further requests wait for
 // the server to ask again.
 constexpr std::size_t kMaxFetches = 8;
-// One download, however slowly the bytes trickle in.
-constexpr int kMaxFetchMs = 120000;
+constexpr int kMaxRedirects = 5;
 
 AddressKind KindOf(const QHostAddress& address) {
     if (address.protocol() == QAbstractSocket::IPv4Protocol) {
@@ -48,12 +47,22 @@ int DefaultPort(const QUrl& url) {
     return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
+// A bound as the player reads it: whole megabytes where it is one.
+QString Size(qint64 bytes) {
+    constexpr qint64 mb = 1024 * 1024;
+    return bytes % mb == 0 ? QStringLiteral("%1 MB").arg(bytes / mb)
+                           : QStringLiteral("%1 bytes").arg(bytes);
+}
+
 } // namespace
 
 ServerSounds::ServerSounds(SoundSink& sink, std::function<void(const QString&)> status,
                            QObject* parent)
     : QObject(parent), m_sink(sink), m_status(std::move(status)),
-      m_network(new QNetworkAccessManager(this)) {
+      m_network(new QNetworkAccessManager(this)),
+      m_lookup([](const QString& host, QObject* context, Answer answer) {
+          QHostInfo::lookupHost(host, context, std::move(answer));
+      }) {
     // A redirect is followed only to the same scheme and host: a game's
     // address may not send the client on to any other machine.
     m_network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
@@ -77,7 +86,8 @@ void ServerSounds::Reset() {
 }
 
 bool ServerSounds::makeRoom(qint64 needed) {
-    if (needed > kMaxFolder)
+    const qint64 bound = m_limits.folderBytes;
+    if (needed > bound)
         return false;
     struct Kept {
         QString path;
@@ -93,18 +103,18 @@ bool ServerSounds::makeRoom(qint64 needed) {
         files.push_back({info.filePath(), info.lastModified(), info.size()});
         total += info.size();
     }
-    if (total + needed <= kMaxFolder)
+    if (total + needed <= bound)
         return true;
     // The files played longest ago go first: each play marks its file.
     std::sort(files.begin(), files.end(),
               [](const Kept& a, const Kept& b) { return a.used < b.used; });
     for (const Kept& k : files) {
-        if (total + needed <= kMaxFolder)
+        if (total + needed <= bound)
             break;
         if (QFile::remove(k.path))
             total -= k.size;
     }
-    return total + needed <= kMaxFolder;
+    return total + needed <= bound;
 }
 
 void ServerSounds::markUsed(const QString& file) {
@@ -169,8 +179,8 @@ void ServerSounds::fetch(const MediaCommand& command, const QString& url, const 
     // judged.
     const int id = ++m_nextLookup;
     m_lookups[id] = {command, file, play, {}};
-    QHostInfo::lookupHost(address.host(), this,
-                          [this, id, address](const QHostInfo& info) { lookedUp(id, address, info); });
+    m_lookup(address.host(), this,
+             [this, id, address](const QHostInfo& info) { lookedUp(id, address, info); });
 }
 
 void ServerSounds::failed(const QString& file, const QString& why) {
@@ -216,6 +226,7 @@ void ServerSounds::lookedUp(int id, const QUrl& address, const QHostInfo& info) 
         if (ownHost && !origin.address.isNull())
             pinned = origin.address;
         target.setHost(pinned.toString());
+        f.pinnedName = host;
         hostHeader = address.host(QUrl::FullyEncoded).toUtf8();
         if (address.port() != -1)
             hostHeader += ':' + QByteArray::number(address.port());
@@ -228,32 +239,73 @@ void ServerSounds::get(Fetch fetch, const QUrl& address, const QByteArray& hostH
     if (!hostHeader.isEmpty())
         request.setRawHeader("Host", hostHeader);
     request.setTransferTimeout(30000);
-    request.setMaximumRedirectsAllowed(5);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    if (fetch.deadline.isForever())
+        fetch.deadline.setRemainingTime(m_limits.fetchTime);
+    const QString pinnedName = fetch.pinnedName;
+    const auto remaining = fetch.deadline.remainingTimeAsDuration();
     QNetworkReply* reply = m_network->get(request);
     m_replies[reply] = std::move(fetch);
     // A redirect stays on the address that was judged: same scheme, host
-    // (the pinned address where there is one) and port.
-    connect(reply, &QNetworkReply::redirected, this, [reply, address](const QUrl& to) {
-        if (to.scheme() == address.scheme() &&
-            to.host().compare(address.host(), Qt::CaseInsensitive) == 0 &&
-            DefaultPort(to) == DefaultPort(address))
-            emit reply->redirectAllowed();
-        else
-            reply->abort();
-    });
+    // (the pinned address where there is one) and port. One that names the
+    // pinned address's host name again is followed by hand, to the same
+    // address: the library would look the name up afresh.
+    connect(reply, &QNetworkReply::redirected, this,
+            [this, reply, address, hostHeader, pinnedName](const QUrl& to) {
+                if (to.scheme() != address.scheme() || DefaultPort(to) != DefaultPort(address)) {
+                    cut(reply, QStringLiteral("the server sent it on to another address"));
+                } else if (to.host().compare(address.host(), Qt::CaseInsensitive) == 0) {
+                    emit reply->redirectAllowed();
+                } else if (!pinnedName.isEmpty() &&
+                           to.host(QUrl::EncodeUnicode).compare(pinnedName, Qt::CaseInsensitive) == 0) {
+                    QUrl again = to;
+                    again.setHost(address.host());
+                    follow(reply, again, hostHeader);
+                } else {
+                    cut(reply, QStringLiteral("the server sent it on to another address"));
+                }
+            });
     auto* limit = new QTimer(reply);
     limit->setSingleShot(true);
-    connect(limit, &QTimer::timeout, reply, &QNetworkReply::abort);
-    limit->start(kMaxFetchMs);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(m_limits.fetchTime);
+    connect(limit, &QTimer::timeout, this, [this, reply, seconds] {
+        cut(reply, QStringLiteral("it took longer than %1 s").arg(std::max<qint64>(1, seconds.count())));
+    });
+    limit->start(std::max(std::chrono::duration_cast<std::chrono::milliseconds>(remaining),
+                          std::chrono::milliseconds(0)));
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
         auto it = m_replies.find(reply);
         if (it == m_replies.end())
             return;
         it->second.data += reply->readAll();
         if (it->second.data.size() > kMaxFile)
-            reply->abort();
+            cut(reply, QStringLiteral("larger than %1").arg(Size(kMaxFile)));
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finished(reply); });
+}
+
+void ServerSounds::cut(QNetworkReply* reply, const QString& why) {
+    auto it = m_replies.find(reply);
+    if (it == m_replies.end())
+        return;
+    it->second.cut = why;
+    reply->abort();
+}
+
+void ServerSounds::follow(QNetworkReply* reply, const QUrl& to, const QByteArray& hostHeader) {
+    auto it = m_replies.find(reply);
+    if (it == m_replies.end())
+        return;
+    if (++it->second.redirects > kMaxRedirects) {
+        cut(reply, QStringLiteral("too many redirects"));
+        return;
+    }
+    Fetch fetch = std::move(it->second);
+    m_replies.erase(it);
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+    get(std::move(fetch), to, hostHeader);
 }
 
 void ServerSounds::finished(QNetworkReply* reply) {
@@ -263,15 +315,20 @@ void ServerSounds::finished(QNetworkReply* reply) {
         return;
     Fetch f = std::move(it->second);
     m_replies.erase(it);
-    f.data += reply->readAll();
+    if (reply->isOpen()) // not once aborted
+        f.data += reply->readAll();
     auto fail = [&](const QString& why) { failed(f.file, why); };
     const QUrl finalUrl = reply->url();
     if (finalUrl.scheme() != QLatin1String("http") && finalUrl.scheme() != QLatin1String("https")) {
         fail(QStringLiteral("not an http address"));
         return;
     }
+    if (!f.cut.isEmpty()) {
+        fail(f.cut);
+        return;
+    }
     if (f.data.size() > kMaxFile) {
-        fail(QStringLiteral("larger than 20 MB"));
+        fail(QStringLiteral("larger than %1").arg(Size(kMaxFile)));
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
@@ -285,7 +342,7 @@ void ServerSounds::finished(QNetworkReply* reply) {
         return;
     }
     if (!makeRoom(f.data.size())) {
-        fail(QStringLiteral("the world's sounds would take more than 200 MB"));
+        fail(QStringLiteral("the world's sounds would take more than %1").arg(Size(m_limits.folderBytes)));
         return;
     }
     const QString folder = QFileInfo(f.file).absolutePath();

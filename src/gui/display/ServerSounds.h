@@ -3,12 +3,14 @@
 #include "display/SoundSink.h"
 #include "gamedata/MediaCommand.h"
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <set>
@@ -42,6 +44,21 @@ public:
     };
     void SetOrigin(std::function<Origin()> origin) { m_origin = std::move(origin); }
 
+    // How much one world's folder may hold and how long one download may
+    // take, however slowly its bytes trickle in.
+    struct Limits {
+        qint64 folderBytes = kMaxFolder;
+        std::chrono::milliseconds fetchTime{120000};
+    };
+    void SetLimits(const Limits& limits) { m_limits = limits; }
+
+    // Looks a host name up and answers once, on the thread of `context`.
+    // The system's resolver unless set: a test answers for names that no
+    // resolver knows, to see where the fetch really goes.
+    using Answer = std::function<void(const QHostInfo&)>;
+    using Lookup = std::function<void(const QString& host, QObject* context, Answer answer)>;
+    void SetLookup(Lookup lookup) { m_lookup = std::move(lookup); }
+
     // The folder of the world's files; empty: requests are ignored.
     void SetFolder(const QString& folder);
     const QString& Folder() const { return m_folder; }
@@ -59,11 +76,23 @@ private:
         QString file;
         bool play;
         QByteArray data;
+        // Why the client itself ended the download, when it did.
+        QString cut;
+        // Plain http pinned to an address: the name it stands for, which a
+        // redirect may name again.
+        QString pinnedName;
+        int redirects = 0;
+        // Set by the first request; redirects share it.
+        QDeadlineTimer deadline{QDeadlineTimer::Forever};
     };
     void fetch(const MediaCommand& command, const QString& url, const QString& file, bool play);
     void lookedUp(int id, const QUrl& address, const QHostInfo& info);
     void get(Fetch fetch, const QUrl& address, const QByteArray& hostHeader);
     void finished(QNetworkReply* reply);
+    // Ends a download for a reason of the client's own, said when it ends.
+    void cut(QNetworkReply* reply, const QString& why);
+    // Follows a redirect of a pinned download to `to` on the pinned address.
+    void follow(QNetworkReply* reply, const QUrl& to, const QByteArray& hostHeader);
     void failed(const QString& file, const QString& why);
     // Frees room for `needed` more bytes by removing the files played longest
     // ago; false when even an empty folder would not hold them.
@@ -76,6 +105,8 @@ private:
     std::string m_defaultUrl;
     QNetworkAccessManager* m_network = nullptr;
     std::function<Origin()> m_origin;
+    Limits m_limits;
+    Lookup m_lookup;
     std::map<QNetworkReply*, Fetch> m_replies;
     // Fetches whose host is being looked up, by look-up; a Reset forgets
     // them, so a late answer finds nothing to do.
