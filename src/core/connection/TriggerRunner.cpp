@@ -261,6 +261,8 @@ std::vector<std::string> TriggerRunner::Fire(const CTriggerArray& set, const Tri
     }
     if (!m_regexes.Empty())
         prepareLines(split, charset);
+    else
+        m_marks.clear();
 
     std::vector<std::pair<Line, int>> lines;
     std::vector<Tagged> answers;
