@@ -1,7 +1,9 @@
 #include "model/RegexPrefilter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <numeric>
 
@@ -13,19 +15,156 @@
 
 namespace {
 
-// Anchors that name the whole subject: on the joined block they would
-// stand at its ends rather than each line's, and miss.
-bool namesSubjectEnds(const std::string& pattern) {
-    for (std::size_t i = 0; i + 1 < pattern.size(); ++i) {
-        if (pattern[i] != '\\')
-            continue;
-        const char c = pattern[i + 1];
-        if (c == 'A' || c == 'z' || c == 'Z' || c == 'G')
-            return true;
-        ++i; // an escaped backslash escapes nothing after it
+// A run of text every match of the pattern holds, ASCII only and compared
+// without case (so it is found whatever the pattern's case setting); empty
+// when none can be told. Only the pattern's top level is read: groups,
+// classes, escapes other than escaped punctuation, and optional characters
+// end a run; an alternation at the top level means there is none.
+std::string requiredLiteral(const std::string& p) {
+    if (p.find("(?") != std::string::npos) {
+        // Extended mode would make spaces and # mean something else.
+        for (std::size_t at = p.find("(?"); at != std::string::npos; at = p.find("(?", at + 2))
+            for (std::size_t k = at + 2; k < p.size() && std::isalpha(static_cast<unsigned char>(p[k])); ++k)
+                if (p[k] == 'x')
+                    return {};
     }
-    return false;
+    std::string best, run;
+    auto endRun = [&] {
+        if (run.size() > best.size())
+            best = run;
+        run.clear();
+    };
+    auto isQuantifier = [&](std::size_t i) {
+        if (i >= p.size())
+            return false;
+        if (p[i] == '?' || p[i] == '*' || p[i] == '+')
+            return true;
+        return p[i] == '{' && i + 1 < p.size() &&
+               (std::isdigit(static_cast<unsigned char>(p[i + 1])) || p[i + 1] == ',');
+    };
+    // Past a quantifier at i (with its lazy or possessive mark); whether it
+    // allows none.
+    auto skipQuantifier = [&](std::size_t& i) {
+        bool optional = p[i] == '?' || p[i] == '*';
+        if (p[i] == '{') {
+            optional = p[i + 1] == ',' || p[i + 1] == '0';
+            const std::size_t close = p.find('}', i);
+            i = close == std::string::npos ? p.size() : close + 1;
+        } else {
+            ++i;
+        }
+        if (i < p.size() && (p[i] == '?' || p[i] == '+'))
+            ++i;
+        return optional;
+    };
+    std::size_t i = 0;
+    while (i < p.size()) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (c == '|')
+            return {};
+        if (c == '(') {
+            int depth = 0;
+            for (; i < p.size(); ++i) {
+                if (p[i] == '\\') {
+                    ++i;
+                } else if (p[i] == '[') {
+                    ++i;
+                    if (i < p.size() && p[i] == '^')
+                        ++i;
+                    if (i < p.size() && p[i] == ']')
+                        ++i;
+                    while (i < p.size() && p[i] != ']')
+                        i += p[i] == '\\' ? 2 : 1;
+                } else if (p[i] == '(') {
+                    ++depth;
+                } else if (p[i] == ')' && --depth == 0) {
+                    ++i;
+                    break;
+                }
+            }
+            endRun();
+            if (isQuantifier(i))
+                skipQuantifier(i);
+            continue;
+        }
+        if (c == '[') {
+            ++i;
+            if (i < p.size() && p[i] == '^')
+                ++i;
+            if (i < p.size() && p[i] == ']')
+                ++i;
+            while (i < p.size() && p[i] != ']')
+                i += p[i] == '\\' ? 2 : 1;
+            ++i;
+            endRun();
+            if (isQuantifier(i))
+                skipQuantifier(i);
+            continue;
+        }
+        if (c == '\\' && i + 1 < p.size()) {
+            const auto e = static_cast<unsigned char>(p[i + 1]);
+            if (!std::isalnum(e) && e < 0x80 && e >= 0x20) {
+                // Escaped punctuation stands for itself.
+                const std::size_t next = i + 2;
+                if (isQuantifier(next)) {
+                    std::size_t q = next;
+                    if (!skipQuantifier(q))
+                        run += static_cast<char>(e);
+                    endRun();
+                    i = q;
+                } else {
+                    run += static_cast<char>(e);
+                    i = next;
+                }
+                continue;
+            }
+            if (e == 'Q')
+                break;
+            i += 2;
+            // Escapes that take an argument: skip it.
+            if (std::strchr("xopPcgk", e) || std::isdigit(e)) {
+                while (i < p.size() && std::isalnum(static_cast<unsigned char>(p[i])))
+                    ++i;
+                if (i < p.size() && (p[i] == '{' || p[i] == '<' || p[i] == '\'')) {
+                    const char close = p[i] == '{' ? '}' : p[i] == '<' ? '>' : '\'';
+                    const std::size_t at = p.find(close, i + 1);
+                    i = at == std::string::npos ? p.size() : at + 1;
+                }
+            }
+            endRun();
+            if (isQuantifier(i))
+                skipQuantifier(i);
+            continue;
+        }
+        if (c == '.' || c == '^' || c == '$' || c == ')' || c >= 0x80 || c < 0x20 ||
+            isQuantifier(i)) {
+            // Characters outside ASCII fold in ways the search does not.
+            std::size_t length = 1;
+            while (c >= 0xC0 && i + length < p.size() &&
+                   (static_cast<unsigned char>(p[i + length]) & 0xC0) == 0x80)
+                ++length;
+            i += length;
+            endRun();
+            if (isQuantifier(i))
+                skipQuantifier(i);
+            continue;
+        }
+        // A plain character; a quantifier after it may make it optional.
+        ++i;
+        if (isQuantifier(i)) {
+            if (!skipQuantifier(i))
+                run += static_cast<char>(c);
+            endRun();
+            continue;
+        }
+        run += static_cast<char>(c);
+    }
+    endRun();
+    return best;
 }
+
+// Shorter runs are found in too many lines to be worth the search.
+constexpr std::size_t kShortestLiteral = 3;
 
 } // namespace
 
@@ -102,56 +241,40 @@ void RegexPrefilter::Build(const std::vector<Pattern>& patterns, bool useEngine)
     }
 #ifdef TARN_HAVE_HYPERSCAN
     std::vector<int> taken;
-    std::vector<unsigned> flags;
+    std::vector<std::string> literals;
     for (int i = 0; i < static_cast<int>(patterns.size()); ++i) {
-        const Pattern& p = patterns[static_cast<std::size_t>(i)];
-        unsigned f = HS_FLAG_PREFILTER | HS_FLAG_MULTILINE | HS_FLAG_UTF8 | HS_FLAG_UCP;
-        if (!p.caseSensitive)
-            f |= HS_FLAG_CASELESS;
-        hs_expr_info_t* info = nullptr;
-        hs_compile_error_t* error = nullptr;
-        // Checked one by one first: one pattern the engine refuses would
-        // refuse the whole database.
-        const bool fits = !namesSubjectEnds(p.text) &&
-                          hs_expression_info(p.text.c_str(), f, &info, &error) == HS_SUCCESS &&
-                          info && info->min_width > 0;
-        std::free(info);
-        if (error)
-            hs_free_compile_error(error);
-        if (!fits || p.text.find('\0') != std::string::npos) {
+        std::string literal = requiredLiteral(patterns[static_cast<std::size_t>(i)].text);
+        if (literal.size() < kShortestLiteral) {
             m_always.push_back(i);
             continue;
         }
         taken.push_back(i);
-        flags.push_back(f);
+        literals.push_back(std::move(literal));
     }
-    while (!taken.empty()) {
+    if (!taken.empty()) {
         std::vector<const char*> texts;
+        std::vector<std::size_t> lengths;
+        std::vector<unsigned> flags(taken.size(), HS_FLAG_CASELESS);
         std::vector<unsigned> ids(taken.size());
         std::iota(ids.begin(), ids.end(), 0u);
-        for (int i : taken)
-            texts.push_back(patterns[static_cast<std::size_t>(i)].text.c_str());
+        for (const std::string& l : literals) {
+            texts.push_back(l.data());
+            lengths.push_back(l.size());
+        }
         hs_database_t* database = nullptr;
         hs_compile_error_t* error = nullptr;
-        if (hs_compile_multi(texts.data(), flags.data(), ids.data(),
-                             static_cast<unsigned>(texts.size()), HS_MODE_BLOCK, nullptr,
-                             &database, &error) == HS_SUCCESS) {
+        if (hs_compile_lit_multi(texts.data(), flags.data(), ids.data(), lengths.data(),
+                                 static_cast<unsigned>(texts.size()), HS_MODE_BLOCK, nullptr,
+                                 &database, &error) == HS_SUCCESS) {
             auto engine = std::make_unique<Engine>();
             engine->database = database;
-            if (hs_alloc_scratch(database, &engine->scratch) != HS_SUCCESS)
-                break;
-            engine->ids = taken;
-            m_engine = std::move(engine);
-            break;
+            if (hs_alloc_scratch(database, &engine->scratch) == HS_SUCCESS) {
+                engine->ids = taken;
+                m_engine = std::move(engine);
+            }
+        } else {
+            hs_free_compile_error(error);
         }
-        // The engine names the expression it could not take; it runs always.
-        const int bad = error ? error->expression : -1;
-        hs_free_compile_error(error);
-        if (bad < 0 || bad >= static_cast<int>(taken.size()))
-            break;
-        m_always.push_back(taken[static_cast<std::size_t>(bad)]);
-        taken.erase(taken.begin() + bad);
-        flags.erase(flags.begin() + bad);
     }
     if (!m_engine) {
         // Nothing could be built: everything runs always.

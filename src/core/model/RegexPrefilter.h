@@ -8,12 +8,13 @@
 #include <vector>
 
 // Picks, for each line of a block, the few regular expressions of a set
-// that could match it, so that only those are run. Every expression is
-// compiled into one multi-pattern database in the engine's prefilter mode,
-// where each stands for a wider pattern that matches at least wherever it
-// does; the whole block is scanned once. Expressions the engine cannot take
-// (and every expression, when the client is built without it) are reported
-// as "always" and run on every line.
+// that could match it, so that only those are run. From each expression a
+// run of text every match of it holds is read; the runs of all of them are
+// searched for at once (Hyperscan's literal matcher, which builds in
+// moments where whole expressions would take minutes), the whole block in
+// one scan. Expressions without such a run (and every expression, when the
+// client is built without Hyperscan) are reported as "always" and run on
+// every line.
 class RegexPrefilter {
 public:
     struct Pattern {
