@@ -63,6 +63,7 @@ std::string requiredLiteral(const std::string& p) {
         if (c == '|')
             return {};
         if (c == '(') {
+            const std::size_t open = i;
             int depth = 0;
             for (; i < p.size(); ++i) {
                 if (p[i] == '\\') {
@@ -81,6 +82,42 @@ std::string requiredLiteral(const std::string& p) {
                     ++i;
                     break;
                 }
+            }
+            // A group of plain alternatives that must be there: every match
+            // holds the text they all begin with.
+            std::string body = p.substr(open + 1, i - open - 2);
+            if (body.rfind("?:", 0) == 0)
+                body.erase(0, 2);
+            const bool plain =
+                !body.empty() && body[0] != '?' &&
+                body.find_first_of("\\^$.[](){}?*+") == std::string::npos &&
+                std::all_of(body.begin(), body.end(), [](char ch) {
+                    return static_cast<unsigned char>(ch) >= 0x20 &&
+                           static_cast<unsigned char>(ch) < 0x80;
+                });
+            if (plain && !isQuantifier(i)) {
+                std::string common;
+                std::size_t from = 0;
+                bool first = true;
+                while (from <= body.size()) {
+                    std::size_t bar = body.find('|', from);
+                    if (bar == std::string::npos)
+                        bar = body.size();
+                    const std::string alternative = body.substr(from, bar - from);
+                    if (first) {
+                        common = alternative;
+                        first = false;
+                    } else {
+                        std::size_t k = 0;
+                        while (k < common.size() && k < alternative.size() &&
+                               std::tolower(static_cast<unsigned char>(common[k])) ==
+                                   std::tolower(static_cast<unsigned char>(alternative[k])))
+                            ++k;
+                        common.resize(k);
+                    }
+                    from = bar + 1;
+                }
+                run += common;
             }
             endRun();
             if (isQuantifier(i))
