@@ -33,7 +33,13 @@ With --tls the server speaks TLS with a self-signed certificate made for the
 run (the openssl command), which the world trusts by its fingerprint, as a
 player who chose "Always Trust" would; MB/s counts the decrypted text.
 
-usage: bench/loopback_bench.py [--mb 20] [--triggers 0,10,100,1000] [--mccp2] [--tls] [--a11y] [--gmcp]
+A count in --triggers with an "r" after it (1000r) makes those triggers
+regular expressions rather than word patterns, in a mix of the shapes
+players write: anchored at the line's start, literal-heavy, alternations,
+named groups, and one in twenty with `.*` runs. They match exactly the
+lines the word triggers of the same count would, and answer the same.
+
+usage: bench/loopback_bench.py [--mb 20] [--triggers 0,10,100,1000,1000r] [--mccp2] [--tls] [--a11y] [--gmcp]
                                [--utf8] [--charset auto|utf-8|windows-1252|7bit]
                                [--scrollback LINES] [--baseline-build DIR] [--rounds N]
 
@@ -155,9 +161,33 @@ def make_corpus(size, k, rng, utf8=False, unicode_words=False, gmcp=False):
     return b"".join(parts), answers
 
 
-def world_list(port, k, settings=None):
-    items = [{"pattern": "{} {} * {}".format(*trigger_words(i)), "response": "ack %1"}
-             for i in range(k)]
+def regex_trigger(i):
+    """Trigger i as a regular expression: it matches the lines the word
+    pattern `a b * c` matches (also in curly quotes, with a no-break space
+    before c), capturing the name."""
+    a, b, c = trigger_words(i)
+    if i % 20 == 19:
+        return {"pattern": rf"^.*\b{a} {b} (\w+).*\b{c}\b.*$", "response": "ack %1"}
+    shape = i % 10
+    if shape < 3:
+        # Prompts without a line end may stand before the line.
+        pattern = rf"^(?:<[^>]*> )*\W?{a} {b} (\w+)\s{c}\b"
+    elif shape < 6:
+        pattern = rf"\b{a} {b} (\w+)\s{c}\W{{0,2}} with a grin"
+    elif shape < 8:
+        pattern = rf"\b(?:{a}|{a}x) (?:{b}|{b}y) (\w+)\s(?:{c}|{c}z)\b"
+    else:
+        return {"pattern": rf"\b{a} {b} (?<who>\w+)\s+{c}\b", "response": "ack %{who}",
+                "match": "regex"}
+    return {"pattern": pattern, "response": "ack %1", "match": "regex"}
+
+
+def world_list(port, k, settings=None, regex=False):
+    if regex:
+        items = [dict(regex_trigger(i), match="regex") for i in range(k)]
+    else:
+        items = [{"pattern": "{} {} * {}".format(*trigger_words(i)), "response": "ack %1"}
+                 for i in range(k)]
     items.append({"pattern": "benchmark zzqx", "response": "quit"})
     world = {"name": "Bench", "host": "127.0.0.1", "port": port}
     if settings:
@@ -282,7 +312,7 @@ def cpu_seconds(pid):
 
 
 def run_one(k, corpus, expected, tarn32, tarnctl, timeout, mccp2=False, extra_env=None,
-            charset=None, tls=None, scrollback=None, gmcp=False):
+            charset=None, tls=None, scrollback=None, gmcp=False, regex=False):
     work = tempfile.mkdtemp(prefix="tarn_bench_")
     profile = ""
     if charset is not None:
@@ -300,7 +330,7 @@ def run_one(k, corpus, expected, tarn32, tarnctl, timeout, mccp2=False, extra_en
     port = srv.getsockname()[1]
     settings = {"tls": True, "trustedCertificate": tls.fingerprint} if tls else None
     subprocess.run([tarnctl, "build", os.path.join(work, "WorldLis.mud")],
-                   input=json.dumps(world_list(port, k, settings)).encode(), check=True,
+                   input=json.dumps(world_list(port, k, settings, regex)).encode(), check=True,
                    stderr=subprocess.DEVNULL)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=work,
                HOMEPATH="", TARN32_NO_SPLASH="1")
@@ -505,7 +535,9 @@ def main():
                     print(f"         answers differ: {r['difference']}", flush=True)
                 failed |= not r["ok"] or r["difference"] is not None
         sys.exit(1 if failed else 0)
-    for k in [int(x) for x in args.triggers.split(",")]:
+    for case in args.triggers.split(","):
+        regex = case.endswith("r")
+        k = int(case[:-1] if regex else case)
         corpus, expected = make_corpus(int(args.mb * 1e6), k, random.Random(k + 1), args.utf8,
                                        args.utf8 and args.charset != "7bit", args.gmcp)
 
@@ -513,9 +545,9 @@ def main():
             nonlocal failed
             r = run_one(k, corpus, expected, client, tool, args.timeout, args.mccp2,
                         charset=args.charset, tls=tls, scrollback=args.scrollback,
-                        gmcp=args.gmcp)
+                        gmcp=args.gmcp, regex=regex)
             acks = f"{r['acks']}/{r['expected_acks']}"
-            print(f"{k:>8} {r['mbps']:>9.1f} {r['cpu_mbps']:>9.1f} {r['seconds']:>8.2f}"
+            print(f"{case:>8} {r['mbps']:>9.1f} {r['cpu_mbps']:>9.1f} {r['seconds']:>8.2f}"
                   f" {r['peak_mb']:>8.1f} {acks:>11} {r['connect_s'] * 1000:>6.0f}ms"
                   + (f"  {label}" if labelled else "")
                   + ("" if r["ok"] else "  (no quit received)"), flush=True)

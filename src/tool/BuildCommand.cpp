@@ -18,7 +18,8 @@ const Command kBuild = {
     "as a version 9 world list. The file is replaced only when the whole new\n"
     "file is written; malformed JSON writes nothing. The worlds' \"settings\"\n"
     "go to the settings file beside it, FILE.json (written when a world has\n"
-    "any, or when that file exists).\n\n"
+    "any, or when that file exists), and so do the triggers' settings beyond\n"
+    "pattern, response and sound (\"match\", \"gag\", ...: see `tarnctl dump`).\n\n"
     "Exit status: 0 written, 1 bad JSON or the file cannot be written, 2 wrong\n"
     "command line.\n",
     run};

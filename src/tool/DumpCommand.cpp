@@ -25,7 +25,12 @@ const Command kDump = {
     "(connect with TLS), \"tlsUnknown\" (the TLS setting could not be read),\n"
     "\"trustedCertificate\" (the SHA-256 fingerprint of a certificate trusted\n"
     "for it) with \"trustedHost\" and \"trustedPort\" (the address it is trusted\n"
-    "for) and any keys this version does not know.\n\n"
+    "for) and any keys this version does not know. A trigger whose settings\n"
+    "there differ from the defaults shows them beside its pattern: \"match\"\n"
+    "(\"regex\" for a regular expression), \"caseSensitive\", \"gag\",\n"
+    "\"highlightForeground\" and \"highlightBackground\" (a palette number 0-15\n"
+    "or \"#RRGGBB\"), \"highlightWholeLine\", \"substitute\", \"substitution\",\n"
+    "\"stop\", \"setVariable\" and \"variableValue\".\n\n"
     "Exit status: 0 loaded, 1 the file cannot be loaded (missing, damaged, or\n"
     "written by a newer version), 2 wrong command line.\n",
     run};

@@ -1,6 +1,7 @@
 #include "CliUserInterface.h"
 #include "Commands.h"
 #include "Json.h"
+#include "WorldListJson.h"
 
 #include "connection/IncomingPipeline.h"
 #include "connection/StoreOutput.h"
@@ -19,7 +20,9 @@ int run(const std::vector<std::string>& args);
 const Command kFire = {
     "fire", "fire triggers over server text and show what they answer",
     "usage: tarnctl fire < input.json\n\n"
-    "Input: {\"triggers\":[{\"pattern\":..,\"response\":..,\"soundFile\":..}],\n"
+    "Input: {\"triggers\":[{\"pattern\":..,\"response\":..,\"soundFile\":..,\n"
+    "                      \"match\":\"words\" or \"regex\",\"caseSensitive\":..,\n"
+    "                      \"stop\":.., and the other keys `tarnctl dump` shows}],\n"
     "        \"text\":.. or \"blocks\":[..], \"charset\":..}\n"
     "Fires the triggers, in order, as a world window does with each block of\n"
     "server text it receives (\"text\" is one block), with trigger sounds\n"
@@ -28,7 +31,11 @@ const Command kFire = {
     "where its last word arrived. \"charset\" (\"auto\", \"utf-8\",\n"
     "\"windows-1252\" or \"7bit\"; without it 7-bit) says how words are read:\n"
     "outside 7-bit, Unicode spaces and punctuation such as curly quotes also\n"
-    "separate words, and letters compare without regard to case.\n"
+    "separate words, and letters compare without regard to case. A \"regex\"\n"
+    "trigger is a regular expression, searched on each line (colour codes\n"
+    "removed) and on a prompt without a line end; %1..%9 and %{name} in its\n"
+    "response are its groups. A \"stop\" trigger that matches a line keeps\n"
+    "the triggers after it from that line.\n"
     "Prints {\"answers\":[for each block, the commands it sends, one per match],\n"
     " \"sounds\":[paths it would play, in order],\"errors\":[texts it would show]}\n\n"
     "Exit status: 0 done, 1 bad JSON, 2 wrong command line.\n",
@@ -58,9 +65,7 @@ int run(const std::vector<std::string>& args) {
         for (const json& t : ArrayField(in, "triggers")) {
             if (!t.is_object())
                 throw JsonError("triggers must hold objects");
-            set.Add(std::make_unique<CTrigger>(StringField(t, "pattern", ""),
-                                               StringField(t, "response", ""),
-                                               StringField(t, "soundFile", "")));
+            set.Add(TriggerFromJson(t));
         }
         SessionCharset charset(CharsetField(in));
         StoreOutput store;

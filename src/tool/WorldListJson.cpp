@@ -2,6 +2,7 @@
 
 #include "Json.h"
 
+#include "persistence/TriggerExtrasFile.h"
 #include "persistence/WorldSettingsFile.h"
 
 using json = nlohmann::ordered_json;
@@ -55,6 +56,28 @@ void setsFromJson(const json& object, const char* listKey, CSetList& list, const
 
 } // namespace
 
+json TriggerToJson(const CTrigger& trigger) {
+    json item = {{"pattern", BytesToJson(trigger.GetName())},
+                 {"response", BytesToJson(trigger.m_response)},
+                 {"soundFile", BytesToJson(trigger.m_soundFile)}};
+    const json extras = TriggerExtrasToJson(trigger.m_extras);
+    for (auto it = extras.begin(); it != extras.end(); ++it)
+        item[it.key()] = it.value();
+    return item;
+}
+
+std::unique_ptr<CTrigger> TriggerFromJson(const json& item) {
+    auto trigger = std::make_unique<CTrigger>(StringField(item, "pattern", ""),
+                                              StringField(item, "response", ""),
+                                              StringField(item, "soundFile", ""));
+    std::vector<std::string> problems;
+    TriggerExtras extras = TriggerExtrasFromJson(item, problems);
+    if (!problems.empty())
+        throw JsonError("trigger \"" + item.value("pattern", "") + "\": " + problems.front());
+    trigger->SetExtras(std::move(extras));
+    return trigger;
+}
+
 json WorldListToJson(const CMudDoc& doc, int version) {
     json worlds = json::array();
     for (const auto& w : doc.m_worlds) {
@@ -79,9 +102,7 @@ json WorldListToJson(const CMudDoc& doc, int version) {
             const auto* t = dynamic_cast<const CTrigger*>(set->GetAt(j));
             if (!t)
                 continue;
-            items.push_back({{"pattern", BytesToJson(t->GetName())},
-                             {"response", BytesToJson(t->m_response)},
-                             {"soundFile", BytesToJson(t->m_soundFile)}});
+            items.push_back(TriggerToJson(*t));
         }
         triggerSets.push_back({{"name", BytesToJson(set->GetName())}, {"items", std::move(items)}});
     }
@@ -150,9 +171,7 @@ void WorldListFromJson(const json& in, CMudDoc& doc) {
         for (const json& t : ArrayField(s, "items")) {
             if (!t.is_object())
                 throw JsonError("trigger items must be objects");
-            set->Add(std::make_unique<CTrigger>(StringField(t, "pattern", ""),
-                                                StringField(t, "response", ""),
-                                                StringField(t, "soundFile", "")));
+            set->Add(TriggerFromJson(t));
         }
         doc.m_triggerSets.Add(set);
     }

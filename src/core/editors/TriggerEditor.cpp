@@ -3,6 +3,7 @@
 #include "editors/EditorText.h"
 #include "editors/NamePrompts.h"
 #include "model/Trigger.h"
+#include "model/TriggerRegex.h"
 #include "persistence/File.h"
 #include "base/UserInterface.h"
 
@@ -23,6 +24,7 @@ void TriggerEditor::load(const CTrigger& trigger) {
     m_selected = trigger.GetName();
     m_output = trigger.m_response;
     m_sound = trigger.m_soundFile;
+    m_extras = trigger.m_extras;
 }
 
 void TriggerEditor::loadFirst() {
@@ -37,6 +39,7 @@ void TriggerEditor::loadFirst() {
     m_selected.clear();
     m_output.clear();
     m_sound.clear();
+    m_extras = {};
 }
 
 bool TriggerEditor::HasTrigger() const {
@@ -47,22 +50,36 @@ void TriggerEditor::Open() {
     loadFirst();
 }
 
-void TriggerEditor::StoreFields() {
-    if (CTrigger* trigger = selectedTrigger()) {
-        trigger->m_response = m_output;
-        trigger->m_soundFile = m_sound;
+bool TriggerEditor::StoreFields() {
+    CTrigger* trigger = selectedTrigger();
+    if (!trigger)
+        return true;
+    if (m_extras.kind == TriggerMatchKind::RegularExpression) {
+        if (auto error = TriggerRegex::Check(trigger->GetName(), m_extras.caseSensitive)) {
+            m_ui.message("The trigger text is not a regular expression that can be used: " +
+                         error->Describe() + ".");
+            return false;
+        }
     }
+    trigger->m_response = m_output;
+    trigger->m_soundFile = m_sound;
+    if (trigger->m_extras != m_extras)
+        trigger->SetExtras(m_extras);
+    return true;
 }
 
-void TriggerEditor::SelectionChanged(const std::string& newPattern) {
-    StoreFields();
+bool TriggerEditor::SelectionChanged(const std::string& newPattern) {
+    if (!StoreFields())
+        return false;
     m_selected = newPattern;
     if (CTrigger* trigger = selectedTrigger())
         load(*trigger);
+    return true;
 }
 
 bool TriggerEditor::Add() {
-    StoreFields();
+    if (!StoreFields())
+        return false;
     auto pattern = m_prompts.askName("Enter the text that will cause the trigger to be activated.");
     if (!pattern || pattern->empty())
         return false;

@@ -103,6 +103,15 @@ public:
 
     std::string m_response;
     std::string m_soundFile;
+    // Changes what the trigger does beyond its pattern. Through here, so
+    // that whoever derives something from the set (the match index, the
+    // compiled expressions) sees the change; a new kind of match changes how
+    // the pattern is read.
+    void SetExtras(TriggerExtras extras) {
+        m_extras = std::move(extras);
+        NoteRuleChange();
+    }
+
     // Not part of the world list file: kept in the settings file beside it.
     TriggerExtras m_extras;
 };

@@ -216,6 +216,9 @@ void TriggerSetMatcher::Rebuild(const CTriggerArray& set, CharacterSet charset) 
         if (!rule.trigger)
             continue;
         rule.name = rule.trigger->GetName();
+        // Regular expressions have matchers of their own.
+        if (rule.trigger->m_extras.kind != TriggerMatchKind::Words)
+            continue;
         rule.pattern = WordPattern(rule.name, charset);
         const char* pattern = rule.pattern.c_str();
         if (*pattern == 0)

@@ -12,7 +12,8 @@
 // CTrigger::Fire of every trigger in set order (same answers, same sounds and
 // messages in the same order), at a cost that hardly grows with the set.
 // The index is built for one character set: its words are split and folded
-// as that set's word rules say (WordRules.h).
+// as that set's word rules say (WordRules.h). Triggers whose pattern is a
+// regular expression are left to TriggerRunner and never fire here.
 //
 // Each pattern is indexed under one of its literal words together with that
 // word's place in the pattern. The text's words are looked up once each; a hit

@@ -79,13 +79,13 @@ bool CMudDoc::OnOpenDocument(const std::string& path) {
 }
 
 void CMudDoc::loadWorldSettings(const std::string& path) {
-    if (auto problem = LoadWorldSettings(path, m_worlds, m_settingsFile))
+    if (auto problem = LoadWorldSettings(path, m_worlds, m_settingsFile, &m_triggerSets))
         message(*problem);
 }
 
 std::optional<std::string> CMudDoc::saveWorldSettings(const std::string& path) {
     std::string keptAs;
-    if (auto problem = SaveWorldSettings(path, m_worlds, m_settingsFile, &keptAs))
+    if (auto problem = SaveWorldSettings(path, m_worlds, m_settingsFile, &keptAs, &m_triggerSets))
         return problem;
     if (!keptAs.empty() && m_env.ui)
         m_env.ui->notice("The damaged world settings file was kept as " + keptAs + ".");

@@ -7,6 +7,7 @@
 #include "persistence/File.h"
 #include "persistence/FileError.h"
 #include "persistence/PackDialogs.h"
+#include "persistence/TriggerPackExtras.h"
 #include "base/UserInterface.h"
 
 #include <unistd.h>
@@ -163,6 +164,8 @@ bool WriteTriggerPack(const CSelArray& set, const std::string& packPath, UserInt
         ui.message("Export Canceled.");
         return false;
     }
+    if (!WriteTriggerPackExtras(set, packPath, ui))
+        return false;
     ui.notice("Export completed successfully");
     return true;
 }
@@ -229,6 +232,7 @@ std::shared_ptr<CTriggerArray> ReadTriggerPack(const std::string& packPath,
             *renamed = std::move(placedElsewhere);
         pointAtExtractedSounds(*set, extraction, ui);
         file.close();
+        ReadTriggerPackExtras(*set, packPath, ui);
     } catch (const CFileException& e) {
         ui.message(kLoadError + FileErrorText(e.m_cause));
         return nullptr;

@@ -5,6 +5,7 @@
 #include "model/World.h"
 #include "persistence/File.h"
 #include "persistence/FileError.h"
+#include "persistence/TriggerExtrasFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -173,7 +174,8 @@ WorldSettings WorldSettingsFromJson(const json& entry, std::vector<std::string>*
 }
 
 std::string WorldSettingsText(const WorldRecords& worlds, const std::string& otherKeys,
-                              const std::vector<std::string>& keptEntries) {
+                              const std::vector<std::string>& keptEntries,
+                              const CSetList* triggerSets) {
     // Worlds of one name take the entries of that name in order, so a world
     // with default settings still gets an entry when a later world of its
     // name has one.
@@ -205,11 +207,17 @@ std::string WorldSettingsText(const WorldRecords& worlds, const std::string& oth
     }
     json file = json::object();
     file["worlds"] = std::move(entries);
+    if (triggerSets) {
+        json sets = TriggerSetsToJson(*triggerSets);
+        if (!sets.is_null())
+            file[kTriggerSetsKey] = std::move(sets);
+    }
     AddOtherKeys(file, otherKeys);
     return file.dump(2) + "\n";
 }
 
-WorldSettingsRead ReadWorldSettingsText(std::string_view text, const WorldRecords& worlds) {
+WorldSettingsRead ReadWorldSettingsText(std::string_view text, const WorldRecords& worlds,
+                                        const CSetList* triggerSets) {
     // The parser recurses once per level: a file of brackets alone would
     // take the stack before it could be refused.
     if (JsonDepth(text) > kMaxWorldSettingsDepth)
@@ -273,6 +281,19 @@ WorldSettingsRead ReadWorldSettingsText(std::string_view text, const WorldRecord
         worlds[i]->m_settings = std::move(s);
     }
     read.otherKeys = OtherKeysOf(file, IsWorldsKey);
+    if (triggerSets) {
+        auto sets = file.find(kTriggerSetsKey);
+        const json none;
+        ReadTriggerSetsJson(sets != file.end() ? *sets : none, *triggerSets, read.problems);
+        // A value that is no list at all stays in the file as it came, until
+        // a trigger has settings of its own to write there.
+        const bool unreadable = sets != file.end() && !sets->is_null() && !sets->is_array();
+        if (!unreadable) {
+            json other = ObjectOf(read.otherKeys);
+            other.erase(kTriggerSetsKey);
+            read.otherKeys = other.empty() ? std::string() : other.dump();
+        }
+    }
     return read;
 }
 
@@ -306,14 +327,17 @@ std::string UnusedAsideName(const std::string& path) {
 
 std::optional<std::string> LoadWorldSettings(const std::string& worldListPath,
                                              const WorldRecords& worlds,
-                                             WorldSettingsFileState& state) {
+                                             WorldSettingsFileState& state,
+                                             const CSetList* triggerSets) {
     const std::string path = WorldSettingsPath(worldListPath);
     state = {};
+    if (triggerSets)
+        ClearTriggerExtras(*triggerSets);
     if (!FileExists(path))
         return std::nullopt;
     std::string why;
     try {
-        WorldSettingsRead read = ReadWorldSettingsText(ReadWholeFile(path), worlds);
+        WorldSettingsRead read = ReadWorldSettingsText(ReadWholeFile(path), worlds, triggerSets);
         state.otherKeys = std::move(read.otherKeys);
         state.keptEntries = std::move(read.keptEntries);
         if (read.problems.empty())
@@ -350,16 +374,19 @@ std::optional<std::string> LoadWorldSettings(const std::string& worldListPath,
 
 std::optional<std::string> SaveWorldSettings(const std::string& worldListPath,
                                              const WorldRecords& worlds,
-                                             WorldSettingsFileState& state, std::string* keptAs) {
+                                             WorldSettingsFileState& state, std::string* keptAs,
+                                             const CSetList* triggerSets) {
     const std::string path = WorldSettingsPath(worldListPath);
     const bool damagedHere = !state.damagedPath.empty() && state.damagedPath == path;
     bool needed = damagedHere || FileExists(path) || !state.otherKeys.empty() ||
                   !state.keptEntries.empty();
     for (const auto& world : worlds)
         needed = needed || (world && !world->m_settings.IsDefault());
+    needed = needed || (triggerSets && AnyTriggerExtras(*triggerSets));
     if (!needed)
         return std::nullopt;
-    const std::string text = WorldSettingsText(worlds, state.otherKeys, state.keptEntries);
+    const std::string text =
+        WorldSettingsText(worlds, state.otherKeys, state.keptEntries, triggerSets);
     if (damagedHere && FileExists(path)) {
         const std::string aside = UnusedAsideName(path);
         if (std::rename(path.c_str(), aside.c_str()) != 0) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+class CSetList;
 class CWorld;
 
 // The settings file beside the world list: "WorldLis.mud" keeps the settings
@@ -21,7 +22,10 @@ class CWorld;
 //
 // One entry for each world with a setting other than the default, matched to
 // its world by the name as the world list dialog shows it; two worlds of one
-// name take the entries of that name in order. Keys this version does not
+// name take the entries of that name in order. What the triggers do beyond
+// the world list is kept under "triggerSets" (TriggerExtrasFile.h) when the
+// caller passes the document's trigger sets; without them that key is one
+// this version does not know. Keys this version does not
 // know, in an entry or beside "worlds", are kept and written back. Entries
 // whose world is gone are not written again.
 //
@@ -63,13 +67,15 @@ inline constexpr int kMaxWorldSettingsDepth = 64;
 // The whole file's text for these worlds, with the unknown top-level keys
 // and the kept entries.
 std::string WorldSettingsText(const WorldRecords& worlds, const std::string& otherKeys,
-                              const std::vector<std::string>& keptEntries = {});
+                              const std::vector<std::string>& keptEntries = {},
+                              const CSetList* triggerSets = nullptr);
 // Gives each world its settings from the text, entry by entry. Throws
 // WorldSettingsError, leaving every world as it was, only when the file as
 // a whole cannot be read (not JSON, nested too deeply, not an object,
 // "worlds" not a list). A trust of a file written before trust was bound
 // to an address is bound to the world's address now.
-WorldSettingsRead ReadWorldSettingsText(std::string_view text, const WorldRecords& worlds);
+WorldSettingsRead ReadWorldSettingsText(std::string_view text, const WorldRecords& worlds,
+                                        const CSetList* triggerSets = nullptr);
 
 // What the document remembers of the settings file it read.
 struct WorldSettingsFileState {
@@ -89,7 +95,8 @@ struct WorldSettingsFileState {
 // defaults, except that none of them connects in clear without asking.
 std::optional<std::string> LoadWorldSettings(const std::string& worldListPath,
                                              const WorldRecords& worlds,
-                                             WorldSettingsFileState& state);
+                                             WorldSettingsFileState& state,
+                                             const CSetList* triggerSets = nullptr);
 
 // Writes the settings file of the world list at worldListPath, atomically.
 // A world list whose worlds all have default settings gets no new file,
@@ -101,4 +108,5 @@ std::optional<std::string> LoadWorldSettings(const std::string& worldListPath,
 std::optional<std::string> SaveWorldSettings(const std::string& worldListPath,
                                              const WorldRecords& worlds,
                                              WorldSettingsFileState& state,
-                                             std::string* keptAs = nullptr);
+                                             std::string* keptAs = nullptr,
+                                             const CSetList* triggerSets = nullptr);

@@ -1,14 +1,19 @@
 #include "editors/TriggerEditDlg.h"
 
 #include "editors/EditorWidgets.h"
+#include "editors/RuleColourBox.h"
 #include "model/Trigger.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 using namespace editorwidgets;
@@ -40,6 +45,54 @@ CTriggerEditDlg::CTriggerEditDlg(QWidget* parent, CTriggerArray& set, UserInterf
     auto* ok = button(QStringLiteral("&OK"), this);
     ok->setDefault(true);
 
+    m_match = new QComboBox(this);
+    m_match->addItem(QStringLiteral("Words"));
+    m_match->addItem(QStringLiteral("Regular expression"));
+    m_match->setAccessibleName(QStringLiteral("Match"));
+    m_caseSensitive = new QCheckBox(QStringLiteral("&Case sensitive"), this);
+    m_gag = new QCheckBox(QStringLiteral("&Gag"), this);
+    m_foreground = new RuleColourBox(this);
+    m_foreground->setAccessibleName(QStringLiteral("Highlight foreground"));
+    m_background = new RuleColourBox(this);
+    m_background->setAccessibleName(QStringLiteral("Highlight background"));
+    m_wholeLine = new QCheckBox(QStringLiteral("&Whole line"), this);
+    m_substitute = new QCheckBox(QStringLiteral("Substitut&e"), this);
+    m_substitution = new QLineEdit(this);
+    m_substitution->setAccessibleName(QStringLiteral("Substitute text"));
+    m_stop = new QCheckBox(QStringLiteral("&Stop"), this);
+    m_variable = new QLineEdit(this);
+    m_variable->setAccessibleName(QStringLiteral("Set variable"));
+    m_variableValue = new QLineEdit(this);
+    m_variableValue->setAccessibleName(QStringLiteral("Variable value"));
+
+    auto* matchRow = new QHBoxLayout;
+    matchRow->addWidget(m_match, 1);
+    matchRow->addWidget(m_caseSensitive);
+    auto* highlightRow = new QHBoxLayout;
+    highlightRow->addWidget(m_foreground, 1);
+    highlightRow->addWidget(m_background, 1);
+    highlightRow->addWidget(m_wholeLine);
+    auto* substituteRow = new QHBoxLayout;
+    substituteRow->addWidget(m_substitute);
+    substituteRow->addWidget(m_substitution, 1);
+    auto* variableRow = new QHBoxLayout;
+    variableRow->addWidget(m_variable, 1);
+    variableRow->addWidget(new QLabel(QStringLiteral("="), this));
+    variableRow->addWidget(m_variableValue, 1);
+    auto* extras = new QFormLayout;
+    extras->addRow(QStringLiteral("&Match:"), matchRow);
+    extras->addRow(QString(), m_gag);
+    extras->addRow(QStringLiteral("H&ighlight:"), highlightRow);
+    extras->addRow(QString(), substituteRow);
+    extras->addRow(QString(), m_stop);
+    extras->addRow(QStringLiteral("Set &variable:"), variableRow);
+    // A label of a row that holds several fields leads to the first.
+    const std::pair<QLayout*, QWidget*> buddies[] = {
+        {matchRow, m_match}, {highlightRow, m_foreground}, {variableRow, m_variable}};
+    for (const auto& [row, field] : buddies)
+        if (auto* label = qobject_cast<QLabel*>(extras->labelForField(row)))
+            label->setBuddy(field);
+
     auto* soundButtons = new QHBoxLayout;
     soundButtons->addWidget(browse);
     soundButtons->addWidget(test);
@@ -50,6 +103,7 @@ CTriggerEditDlg::CTriggerEditDlg(QWidget* parent, CTriggerArray& set, UserInterf
     fields->addWidget(soundLabel);
     fields->addWidget(m_sound);
     fields->addLayout(soundButtons);
+    fields->addLayout(extras);
     auto* left = new QVBoxLayout;
     left->addWidget(listLabel);
     left->addWidget(m_list);
@@ -85,14 +139,41 @@ CTriggerEditDlg::CTriggerEditDlg(QWidget* parent, CTriggerArray& set, UserInterf
 void CTriggerEditDlg::takeFields() {
     m_editor.m_output = boxText(m_output);
     m_editor.m_sound = lineText(m_sound);
+    TriggerExtras& extras = m_editor.m_extras;
+    extras.kind = m_match->currentIndex() == 1 ? TriggerMatchKind::RegularExpression
+                                               : TriggerMatchKind::Words;
+    extras.caseSensitive = m_caseSensitive->isChecked();
+    extras.gag = m_gag->isChecked();
+    extras.highlightForeground = m_foreground->Value();
+    extras.highlightBackground = m_background->Value();
+    extras.highlightWholeLine = m_wholeLine->isChecked();
+    extras.substitute = m_substitute->isChecked();
+    extras.substitution = lineText(m_substitution);
+    extras.stop = m_stop->isChecked();
+    extras.setVariable = lineText(m_variable);
+    extras.variableValue = lineText(m_variableValue);
 }
 
 void CTriggerEditDlg::showFields() {
     setBoxText(m_output, m_editor.m_output);
     setLineText(m_sound, m_editor.m_sound);
+    const TriggerExtras& extras = m_editor.m_extras;
+    m_match->setCurrentIndex(extras.kind == TriggerMatchKind::RegularExpression ? 1 : 0);
+    m_caseSensitive->setChecked(extras.caseSensitive);
+    m_gag->setChecked(extras.gag);
+    m_foreground->SetValue(extras.highlightForeground);
+    m_background->SetValue(extras.highlightBackground);
+    m_wholeLine->setChecked(extras.highlightWholeLine);
+    m_substitute->setChecked(extras.substitute);
+    setLineText(m_substitution, extras.substitution);
+    m_stop->setChecked(extras.stop);
+    setLineText(m_variable, extras.setVariable);
+    setLineText(m_variableValue, extras.variableValue);
     const bool trigger = m_editor.HasTrigger();
-    for (QWidget* w : {static_cast<QWidget*>(m_output), static_cast<QWidget*>(m_sound),
-                       static_cast<QWidget*>(m_browse), static_cast<QWidget*>(m_test)})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             m_output, m_sound, m_browse, m_test, m_match, m_caseSensitive, m_gag, m_foreground,
+             m_background, m_wholeLine, m_substitute, m_substitution, m_stop, m_variable,
+             m_variableValue})
         w->setEnabled(trigger);
 }
 
@@ -104,7 +185,18 @@ void CTriggerEditDlg::selectionChanged() {
     if (!m_list->currentItem())
         return;
     takeFields();
-    m_editor.SelectionChanged(lineBytes(m_list->currentItem()));
+    if (!m_editor.SelectionChanged(lineBytes(m_list->currentItem()))) {
+        // The refused trigger stays selected, with what was typed for it;
+        // once the click that chose the other line is done with the list.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QSignalBlocker blocker(m_list);
+                refill();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     showFields();
 }
 
@@ -146,6 +238,7 @@ void CTriggerEditDlg::browse() {
 
 void CTriggerEditDlg::accept() {
     takeFields();
-    m_editor.Ok();
+    if (!m_editor.Ok())
+        return;
     QDialog::accept();
 }

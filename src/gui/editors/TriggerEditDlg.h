@@ -6,7 +6,10 @@
 #include <QDialog>
 
 class CTriggerArray;
+class QCheckBox;
+class QComboBox;
 class QLineEdit;
+class RuleColourBox;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
@@ -40,4 +43,15 @@ private:
     QLineEdit* m_sound;
     QPushButton* m_browse;
     QPushButton* m_test;
+    QComboBox* m_match;
+    QCheckBox* m_caseSensitive;
+    QCheckBox* m_gag;
+    RuleColourBox* m_foreground;
+    RuleColourBox* m_background;
+    QCheckBox* m_wholeLine;
+    QCheckBox* m_substitute;
+    QLineEdit* m_substitution;
+    QCheckBox* m_stop;
+    QLineEdit* m_variable;
+    QLineEdit* m_variableValue;
 };

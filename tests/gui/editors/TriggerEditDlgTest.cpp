@@ -5,6 +5,8 @@
 #include "editors/TriggerEditDlg.h"
 #include "model/Trigger.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -28,9 +30,24 @@ private slots:
     void browse();
     void testPlaysOnlyExistingFiles();
     void enterInOutputBoxStartsALine();
+    void extraFieldsAreStored();
+    void anExpressionThatDoesNotCompileIsRefused();
 
 private:
     QStringList setContents() const;
+    template <class T>
+    T* named(const QString& name) const {
+        for (T* w : m_dlg->findChildren<T*>())
+            if (w->accessibleName() == name)
+                return w;
+        return nullptr;
+    }
+    QCheckBox* box(const QString& text) const {
+        for (QCheckBox* w : m_dlg->findChildren<QCheckBox*>())
+            if (w->text().remove('&') == text)
+                return w;
+        return nullptr;
+    }
 
     std::unique_ptr<CTriggerArray> m_set;
     std::unique_ptr<RecordingUi> m_ui;
@@ -285,6 +302,76 @@ void TriggerEditDlgTest::enterInOutputBoxStartsALine() {
              QStringLiteral("flee\r\nsay hi"));
     clickLine(m_list, "zap you");
     QCOMPARE(m_output->toPlainText(), QStringLiteral("flee\nsay hi"));
+}
+
+
+void TriggerEditDlgTest::extraFieldsAreStored() {
+    auto* match = named<QComboBox>("Match");
+    auto* foreground = named<QComboBox>("Highlight foreground");
+    auto* substitution = named<QLineEdit>("Substitute text");
+    auto* variable = named<QLineEdit>("Set variable");
+    auto* value = named<QLineEdit>("Variable value");
+    QVERIFY(match && foreground && substitution && variable && value);
+    QCOMPARE(match->currentText(), QStringLiteral("Words"));
+    for (const char* text : {"Case sensitive", "Gag", "Whole line", "Substitute", "Stop"})
+        QVERIFY2(box(text) && !box(text)->isChecked(), text);
+
+    match->setCurrentIndex(match->findText("Regular expression"));
+    for (const char* text : {"Case sensitive", "Gag", "Whole line", "Substitute", "Stop"})
+        box(text)->setChecked(true);
+    foreground->setCurrentIndex(foreground->findText("Yellow"));
+    substitution->setText("ZAP");
+    variable->setText("last");
+    value->setText("zapped");
+    clickLine(m_list, "* hungry");
+
+    TriggerExtras expected;
+    expected.kind = TriggerMatchKind::RegularExpression;
+    expected.caseSensitive = expected.gag = expected.highlightWholeLine = true;
+    expected.substitute = expected.stop = true;
+    expected.highlightForeground = {RuleColour::Kind::Palette, 3};
+    expected.substitution = "ZAP";
+    expected.setVariable = "last";
+    expected.variableValue = "zapped";
+    QVERIFY(m_set->GetTrigger(0)->m_extras == expected);
+    // The other trigger shows its own (default) fields, and back again.
+    QCOMPARE(match->currentText(), QStringLiteral("Words"));
+    QVERIFY(!box("Gag")->isChecked());
+    clickLine(m_list, "zap you");
+    QCOMPARE(match->currentText(), QStringLiteral("Regular expression"));
+    QCOMPARE(foreground->currentText(), QStringLiteral("Yellow"));
+    QCOMPARE(substitution->text(), QStringLiteral("ZAP"));
+}
+
+void TriggerEditDlgTest::anExpressionThatDoesNotCompileIsRefused() {
+    clickLine(m_list, "* hungry");
+    auto* match = named<QComboBox>("Match");
+    match->setCurrentIndex(match->findText("Regular expression"));
+    box("Gag")->setChecked(true);
+    ModalScript script;
+    script.then(QStringList{"enter"});
+    clickButton(m_dlg.get(), "OK");
+    VERIFY_SCRIPT(script);
+    QCOMPARE(script.seen.size(), 1);
+    QVERIFY2(script.seen[0].contains("quantifier does not follow a repeatable item at position 0"),
+             qPrintable(script.seen[0]));
+    QVERIFY(m_dlg->isVisible());
+    QVERIFY(m_set->GetTrigger(1)->m_extras.IsDefault());
+
+    // Leaving for another trigger is refused the same way; the fields stay.
+    ModalScript again;
+    again.then(QStringList{"enter"});
+    clickLine(m_list, "zap you");
+    VERIFY_SCRIPT(again);
+    QTRY_COMPARE(selectedText(m_list), QStringLiteral("* hungry"));
+    QCOMPARE(match->currentText(), QStringLiteral("Regular expression"));
+    QVERIFY(m_set->GetTrigger(1)->m_extras.IsDefault());
+
+    // As words it is stored.
+    match->setCurrentIndex(match->findText("Words"));
+    clickButton(m_dlg.get(), "OK");
+    QVERIFY(!m_dlg->isVisible());
+    QVERIFY(m_set->GetTrigger(1)->m_extras.gag);
 }
 
 TARN_WIDGET_TEST(TriggerEditDlgTest)
