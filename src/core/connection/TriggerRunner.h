@@ -16,9 +16,13 @@ struct FireContext;
 class TriggerRunner {
 public:
     // The commands to send, one per match: in trigger order, and within a
-    // trigger in text order.
+    // trigger in text order. With `matches`, every match of every trigger
+    // tried is appended there in the same order, with offsets into
+    // input.text; those in the seen front too (what a line shows depends
+    // on all of it), though they answer nothing.
     std::vector<std::string> Fire(const CTriggerArray& set, const TriggerInput& input,
-                                  FireContext& ctx);
+                                  FireContext& ctx,
+                                  std::vector<TriggerLineMatch>* matches = nullptr);
 
 private:
     TriggerSetMatcher m_matcher;
