@@ -1,11 +1,13 @@
 #include "CliUserInterface.h"
 #include "Commands.h"
 #include "Json.h"
+#include "ShownLines.h"
 
 #include "connection/IncomingPipeline.h"
 #include "connection/StoreOutput.h"
 #include "connection/TextOutput.h"
 #include "display/CharacterCoding.h"
+#include "display/LineShape.h"
 #include "model/Trigger.h"
 
 #include <cstdio>
@@ -19,7 +21,9 @@ int run(const std::vector<std::string>& args);
 const Command kFire = {
     "fire", "fire triggers over server text and show what they answer",
     "usage: tarnctl fire < input.json\n\n"
-    "Input: {\"triggers\":[{\"pattern\":..,\"response\":..,\"soundFile\":..}],\n"
+    "Input: {\"triggers\":[{\"pattern\":..,\"response\":..,\"soundFile\":..,\n"
+    "                      \"gag\":..,\"highlightForeground\":..,\"highlightBackground\":..,\n"
+    "                      \"highlightWholeLine\":..,\"substitution\":..}],\n"
     "        \"text\":.. or \"blocks\":[..], \"charset\":..}\n"
     "Fires the triggers, in order, as a world window does with each block of\n"
     "server text it receives (\"text\" is one block), with trigger sounds\n"
@@ -29,8 +33,16 @@ const Command kFire = {
     "\"windows-1252\" or \"7bit\"; without it 7-bit) says how words are read:\n"
     "outside 7-bit, Unicode spaces and punctuation such as curly quotes also\n"
     "separate words, and letters compare without regard to case.\n"
+    "A trigger may gag its line (true: not shown), highlight the matched text\n"
+    "or with \"highlightWholeLine\" the whole line (a palette entry 0-15 or\n"
+    "\"#rrggbb\" for text and background), or show the matched text as the\n"
+    "\"substitution\" (%1.. filled in).\n"
     "Prints {\"answers\":[for each block, the commands it sends, one per match],\n"
-    " \"sounds\":[paths it would play, in order],\"errors\":[texts it would show]}\n\n"
+    " \"sounds\":[paths it would play, in order],\"errors\":[texts it would show],\n"
+    " and when a trigger changes lines \"shown\":[each line as the window would\n"
+    " show it (gagged lines absent, substitutions made): {\"text\":..,\n"
+    " \"colours\":[{\"from\":..,\"to\":..,\"foreground\":\"#rrggbb\",\n"
+    " \"background\":\"#rrggbb\"}] for what is not light grey on black}]}\n\n"
     "Exit status: 0 done, 1 bad JSON, 2 wrong command line.\n",
     run};
 const CommandRegistrar registrar(kFire);
@@ -41,6 +53,8 @@ int run(const std::vector<std::string>& args) {
     CliUserInterface ui(false);
     FireContext ctx{ui, true};
     json answers = json::array();
+    json shown;
+    bool changesLines = false;
     try {
         json in = ReadJsonFromStdin();
         if (!in.is_object())
@@ -58,12 +72,17 @@ int run(const std::vector<std::string>& args) {
         for (const json& t : ArrayField(in, "triggers")) {
             if (!t.is_object())
                 throw JsonError("triggers must hold objects");
-            set.Add(std::make_unique<CTrigger>(StringField(t, "pattern", ""),
-                                               StringField(t, "response", ""),
-                                               StringField(t, "soundFile", "")));
+            auto trigger = std::make_unique<CTrigger>(StringField(t, "pattern", ""),
+                                                      StringField(t, "response", ""),
+                                                      StringField(t, "soundFile", ""));
+            ReadLineEffectFields(t, trigger->m_extras);
+            changesLines = changesLines || ChangesLine(trigger->m_extras);
+            set.Add(std::move(trigger));
         }
         SessionCharset charset(CharsetField(in));
-        StoreOutput store;
+        TextSettings settings;
+        settings.charset = charset.Mode();
+        StoreOutput store(settings);
         TextOutput output(store, ui);
         IncomingPipeline pipeline(output);
         pipeline.SetCharset(&charset);
@@ -73,6 +92,7 @@ int run(const std::vector<std::string>& args) {
                 sent.push_back(BytesToJson(command));
             answers.push_back(std::move(sent));
         }
+        shown = ShownLinesJson(store.Buffer(), charset.Mode());
     } catch (const JsonError& e) {
         std::fprintf(stderr, "tarnctl fire: %s\n", e.what());
         return 1;
@@ -83,7 +103,10 @@ int run(const std::vector<std::string>& args) {
     json errors = json::array();
     for (const auto& m : ui.messages)
         errors.push_back(BytesToJson(m));
-    PrintJson({{"answers", answers}, {"sounds", sounds}, {"errors", errors}});
+    json out = {{"answers", answers}, {"sounds", sounds}, {"errors", errors}};
+    if (changesLines)
+        out["shown"] = std::move(shown);
+    PrintJson(out);
     return 0;
 }
 
