@@ -118,7 +118,8 @@ void IncomingPipeline::ShowShaped(std::string_view block, const TriggerView& vie
     }
     const bool full = Charset() != CharacterSet::SevenBit;
     const LineShaper::Shaped shaped = m_shaper.Shape(block, view.text, m_cutCharacter.size(),
-                                                     m_matches, openRow, full, m_logGagged);
+                                                     m_matches, openRow, full,
+                                                     m_output.IsLogging(), m_logGagged);
     if (shaped.replaceOpenRow)
         output.ClearOpenLine();
     output.AddText(shaped.show);

@@ -2,8 +2,11 @@
 
 #include "display/Escape.h"
 #include "display/LineShape.h"
+#include "model/Trigger.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace {
 
@@ -30,6 +33,13 @@ std::string TriggerPlain(std::string_view text, bool full) {
     plain.erase(std::remove(plain.begin(), plain.end(), '\0'), plain.end());
     return plain;
 }
+
+// The bytes that end a run of plain text in a block.
+constexpr std::array<bool, 256> kSpecialBytes = [] {
+    std::array<bool, 256> special{};
+    special[0] = special['\r'] = special['\n'] = special[0x1b] = true;
+    return special;
+}();
 
 } // namespace
 
@@ -74,7 +84,8 @@ bool LineShaper::RowHoldsLine(const std::string* openRow, bool full) const {
 LineShaper::Shaped LineShaper::Shape(std::string_view block, std::string_view triggerText,
                                      std::size_t cut,
                                      const std::vector<TriggerLineMatch>& matches,
-                                     const std::string* openRow, bool full, bool logGagged) {
+                                     const std::string* openRow, bool full, bool logging,
+                                     bool logGagged) {
     if (m_colours.Full() != full) {
         m_colours = SgrState(full);
         StartLine(m_colours);
@@ -90,43 +101,51 @@ LineShaper::Shaped LineShaper::Shape(std::string_view block, std::string_view tr
         char lonePartner = 0; // a lone CR or LF ended the block
     };
     std::vector<Segment> segments;
-    std::string plain = m_line.plain;
+    // Only where lines start and end in the trigger text's counting is
+    // needed, not the text itself: the triggers have it.
+    std::size_t plain = m_line.plain.size();
     Shaped shaped;
 
     std::size_t at = 0;
     if (m_dropPartner != 0 && !block.empty() && block.front() == m_dropPartner) {
-        plain += block.front();
-        if (logGagged)
+        ++plain;
+        if (logging && logGagged)
             shaped.log += block.front();
         at = 1;
     }
     m_dropPartner = 0;
     Segment current;
     current.rawBegin = at;
-    current.plainBegin = plain.size();
+    current.plainBegin = plain;
+    const char* const bytes = block.data();
     while (at < block.size()) {
-        const std::size_t n = EscapeLength(block.substr(at), grammar);
-        if (n > 1) {
+        // Most bytes are none of ESC, CR, LF and zero: count them in runs.
+        std::size_t run = at;
+        while (run < block.size() && !kSpecialBytes[static_cast<unsigned char>(bytes[run])])
+            ++run;
+        plain += run - at;
+        at = run;
+        if (at == block.size())
+            break;
+        const char c = bytes[at];
+        if (c == kEsc) {
+            const std::size_t n = EscapeLength(block.substr(at), grammar);
+            if (n == 1)
+                ++plain;
             at += n;
             continue;
         }
-        const char c = block[at];
         if (c == 0) {
             ++at;
             continue;
         }
-        if (c != '\r' && c != '\n') {
-            plain += c;
-            ++at;
-            continue;
-        }
         current.rawEnd = at;
-        current.plainEnd = plain.size();
-        plain += c;
+        current.plainEnd = plain;
+        ++plain;
         ++at;
         const char partner = c == '\r' ? '\n' : '\r';
-        if (at < block.size() && block[at] == partner) {
-            plain += partner;
+        if (at < block.size() && bytes[at] == partner) {
+            ++plain;
             ++at;
         } else if (at == block.size()) {
             current.lonePartner = partner;
@@ -136,38 +155,80 @@ LineShaper::Shaped LineShaper::Shape(std::string_view block, std::string_view tr
         segments.push_back(current);
         current = Segment{};
         current.rawBegin = at;
-        current.plainBegin = plain.size();
+        current.plainBegin = plain;
     }
     current.rawEnd = current.rawNext = block.size();
-    current.plainEnd = plain.size();
+    current.plainEnd = plain;
     segments.push_back(current);
 
     // Line up the trigger text with the line so far and the block: its end
-    // is the block's, less a cut-off character.
-    const auto plainSize = static_cast<std::ptrdiff_t>(plain.size());
-    const std::ptrdiff_t base =
-        plainSize - static_cast<std::ptrdiff_t>(cut) - static_cast<std::ptrdiff_t>(triggerText.size());
-    const std::size_t skipText = base < 0 ? static_cast<std::size_t>(-base) : 0;
-    const std::size_t from = base < 0 ? 0 : static_cast<std::size_t>(base);
-    if (skipText > triggerText.size() ||
-        std::string_view(plain).substr(from, triggerText.size() - skipText) !=
-            triggerText.substr(skipText)) {
+    // is the block's, less a cut-off character. Each line end must then
+    // stand where the trigger text has one.
+    const std::ptrdiff_t base = static_cast<std::ptrdiff_t>(plain) -
+                                static_cast<std::ptrdiff_t>(cut) -
+                                static_cast<std::ptrdiff_t>(triggerText.size());
+    bool lined = base >= 0 || m_line.lost;
+    for (const Segment& seg : segments) {
+        const std::ptrdiff_t end = static_cast<std::ptrdiff_t>(seg.plainEnd) - base;
+        if (lined && seg.ended && end >= 0)
+            lined = end < static_cast<std::ptrdiff_t>(triggerText.size()) &&
+                    (triggerText[static_cast<std::size_t>(end)] == '\r' ||
+                     triggerText[static_cast<std::size_t>(end)] == '\n');
+    }
+    if (!lined) {
         // Not the text the triggers read (it cannot happen while blocks are
         // handled in order): show it as sent rather than shape it wrongly.
         Pass(block, full);
         shaped.show.assign(block);
-        shaped.log.assign(block);
+        if (logging)
+            shaped.log.assign(block);
         return shaped;
     }
 
+    // The matches that change lines, by where they begin: each line takes
+    // those that begin before its end (a word match never crosses a line
+    // end), in trigger order.
+    std::vector<std::pair<std::ptrdiff_t, std::size_t>> byBegin;
+    for (std::size_t k = 0; k < matches.size(); ++k)
+        if (matches[k].trigger && ChangesLine(matches[k].trigger->m_extras))
+            byBegin.emplace_back(static_cast<std::ptrdiff_t>(matches[k].begin) + base, k);
+    std::sort(byBegin.begin(), byBegin.end());
+    std::size_t nextMatch = 0;
+    std::vector<std::size_t> lineMatchIndices;
+    std::vector<const TriggerLineMatch*> lineMatches;
+    auto matchesBefore = [&](std::size_t lineEnd) {
+        lineMatchIndices.clear();
+        while (nextMatch < byBegin.size() &&
+               byBegin[nextMatch].first < static_cast<std::ptrdiff_t>(lineEnd))
+            lineMatchIndices.push_back(byBegin[nextMatch++].second);
+        std::sort(lineMatchIndices.begin(), lineMatchIndices.end());
+        lineMatches.clear();
+        for (std::size_t k : lineMatchIndices)
+            lineMatches.push_back(&matches[k]);
+        return lineMatches;
+    };
+
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const Segment& seg = segments[i];
+        // The last line also takes a match that ends the text.
+        const std::vector<const TriggerLineMatch*> own =
+            matchesBefore(i + 1 == segments.size() ? SIZE_MAX : seg.plainEnd);
         const std::string_view content = block.substr(seg.rawBegin, seg.rawEnd - seg.rawBegin);
         const std::string_view lineEnd = block.substr(seg.rawEnd, seg.rawNext - seg.rawEnd);
         const bool continues = i == 0 && (!m_line.raw.empty() || m_line.lost);
         const std::size_t lineFrom = continues ? 0 : seg.plainBegin;
-        const LineEffects effects = CollectLineEffects(matches, lineFrom, seg.plainEnd, base);
+        const LineEffects effects = CollectLineEffects(own, lineFrom, seg.plainEnd, base);
         const SgrState lineStart = continues ? m_line.start : m_colours;
+        if (!effects.Any() && !m_pendingColours && seg.ended) {
+            // Most lines of a block are left as they are.
+            const std::string_view whole = block.substr(seg.rawBegin, seg.rawNext - seg.rawBegin);
+            m_colours.Feed(content);
+            shaped.show += whole;
+            if (logging)
+                shaped.log += whole;
+            StartLine(m_colours);
+            continue;
+        }
         const SgrState before = m_colours;
         std::string shown;
         bool replaced = false;
@@ -193,7 +254,7 @@ LineShaper::Shaped LineShaper::Shape(std::string_view block, std::string_view tr
         } else if (effects.Any()) {
             // Only the new part can still change.
             const LineEffects part =
-                continues ? CollectLineEffects(matches, seg.plainBegin, seg.plainEnd, base)
+                continues ? CollectLineEffects(own, seg.plainBegin, seg.plainEnd, base)
                           : effects;
             shown = ShapeLine(content, part, m_colours);
         } else {
@@ -210,7 +271,7 @@ LineShaper::Shaped LineShaper::Shape(std::string_view block, std::string_view tr
         }
         if (replaced)
             shaped.replaceOpenRow = true;
-        if (!effects.gag || logGagged) {
+        if (logging && (!effects.gag || logGagged)) {
             shaped.log += content;
             shaped.log += lineEnd;
         }
@@ -222,7 +283,7 @@ LineShaper::Shaped LineShaper::Shape(std::string_view block, std::string_view tr
                 StartLine(lineStart);
             if (!m_line.lost) {
                 m_line.raw += content;
-                m_line.plain.append(plain, seg.plainBegin, seg.plainEnd - seg.plainBegin);
+                m_line.plain += TriggerPlain(content, full);
                 if (replaced)
                     m_line.shown = shown;
                 else

@@ -37,12 +37,11 @@ public:
     // Shapes a block. `triggerText` is the block's trigger text (its end
     // `cut` bytes short of the block's own, for a character cut off at the
     // block's end); matches have offsets into it. `openRow` is the store's
-    // newest row when it is incomplete, null otherwise.
+    // newest row when it is incomplete, null otherwise. The text for the
+    // log is made only while `logging`.
     Shaped Shape(std::string_view block, std::string_view triggerText, std::size_t cut,
                  const std::vector<TriggerLineMatch>& matches, const std::string* openRow,
-                 bool full, bool logGagged);
-    // What was shown was taken up by the store (after Pass or Shape).
-    void Shown(std::string_view shown) { m_line.shown += shown; }
+                 bool full, bool logging, bool logGagged);
 
     // The server's line ended without a line end (a prompt mark, the
     // connection's end).

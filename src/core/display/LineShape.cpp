@@ -59,10 +59,11 @@ std::string ShownSubstitution(std::string_view text) {
     return shown;
 }
 
-LineEffects CollectLineEffects(const std::vector<TriggerLineMatch>& matches, std::size_t from,
-                               std::size_t to, std::ptrdiff_t shift) {
+LineEffects CollectLineEffects(const std::vector<const TriggerLineMatch*>& matches,
+                               std::size_t from, std::size_t to, std::ptrdiff_t shift) {
     LineEffects effects;
-    for (const TriggerLineMatch& m : matches) {
+    for (const TriggerLineMatch* match : matches) {
+        const TriggerLineMatch& m = *match;
         if (!m.trigger || !ChangesLine(m.trigger->m_extras))
             continue;
         const std::ptrdiff_t mb = static_cast<std::ptrdiff_t>(m.begin) + shift;

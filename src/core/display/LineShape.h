@@ -33,11 +33,11 @@ struct LineEffects {
 // Whether a match changes how its line looks at all.
 bool ChangesLine(const TriggerExtras& extras);
 
-// The effects of the matches (offsets into a text) on the line that takes
-// the range [from, to) of that same text; `shift` is added to every match
-// offset first (it may be negative).
-LineEffects CollectLineEffects(const std::vector<TriggerLineMatch>& matches, std::size_t from,
-                               std::size_t to, std::ptrdiff_t shift = 0);
+// The effects of the matches (offsets into a text, in trigger order) on
+// the line that takes the range [from, to) of that same text; `shift` is
+// added to every match offset first (it may be negative).
+LineEffects CollectLineEffects(const std::vector<const TriggerLineMatch*>& matches,
+                               std::size_t from, std::size_t to, std::ptrdiff_t shift = 0);
 
 // The colour sequence that paints a highlight over the server's colours
 // as they stand in `server`.
