@@ -106,4 +106,56 @@ BENCHMARK(BM_ReceivedText)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond);
 
+// The same pour with 1000 triggers of which 300 change their lines: 100
+// gag, 100 highlight the matched words and 100 substitute them. The three
+// that fire most (tells, bites, massacres) are among them, so lines are
+// shaped all through the pour.
+void BM_ReceivedTextWithLineEffects(benchmark::State& state) {
+    const auto& reads = Reads();
+    const auto triggers = MakeTriggers(1000);
+    int gags = 0, highlights = 0, substitutions = 0;
+    for (int i = 0; i < triggers->GetCount(); ++i) {
+        TriggerExtras& x = triggers->GetTrigger(i)->m_extras;
+        const int kind = i < 3 ? i : i % 10; // three of every ten, and the first three
+        if (kind == 0 && highlights < 100) {
+            x.highlightForeground = {RuleColour::Kind::Palette, 11};
+            ++highlights;
+        } else if (kind == 1 && gags < 100) {
+            x.gag = true;
+            ++gags;
+        } else if (kind == 2 && substitutions < 100) {
+            x.substitute = true;
+            x.substitution = "<%1>";
+            ++substitutions;
+        }
+    }
+    QuietUserInterface ui;
+    FireContext ctx{ui, false};
+    std::size_t answers = 0;
+    for (auto _ : state) {
+        StoreOutput store;
+        TextOutput output(store, ui);
+        IncomingPipeline pipeline(output);
+        HeldTail tail;
+        for (const std::string& read : reads) {
+            auto block = tail.ReadBlock([&](char* dest, std::size_t max) -> long {
+                const std::size_t n = std::min(max, read.size());
+                std::memcpy(dest, read.data(), n);
+                return static_cast<long>(n);
+            });
+            if (block)
+                answers += pipeline.HandleBlock(*block, triggers.get(), ctx).size();
+        }
+        benchmark::DoNotOptimize(answers);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(TotalBytes(reads)));
+    state.counters["answers/pass"] =
+        static_cast<double>(answers) / static_cast<double>(state.iterations());
+    state.counters["gags"] = gags;
+    state.counters["highlights"] = highlights;
+    state.counters["substitutions"] = substitutions;
+}
+BENCHMARK(BM_ReceivedTextWithLineEffects)->Unit(benchmark::kMillisecond);
+
 } // namespace

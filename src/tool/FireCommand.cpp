@@ -1,12 +1,14 @@
 #include "CliUserInterface.h"
 #include "Commands.h"
 #include "Json.h"
+#include "ShownLines.h"
 #include "WorldListJson.h"
 
 #include "connection/IncomingPipeline.h"
 #include "connection/StoreOutput.h"
 #include "connection/TextOutput.h"
 #include "display/CharacterCoding.h"
+#include "display/LineShape.h"
 #include "model/Trigger.h"
 
 #include <cstdio>
@@ -22,7 +24,10 @@ const Command kFire = {
     "usage: tarnctl fire < input.json\n\n"
     "Input: {\"triggers\":[{\"pattern\":..,\"response\":..,\"soundFile\":..,\n"
     "                      \"match\":\"words\" or \"regex\",\"caseSensitive\":..,\n"
-    "                      \"stop\":.., and the other keys `tarnctl dump` shows}],\n"
+    "                      \"stop\":.., \"gag\":.., \"highlightForeground\":..,\n"
+    "                      \"highlightBackground\":..,\"highlightWholeLine\":..,\n"
+    "                      \"substitute\":..,\"substitution\":.., and the other keys\n"
+    "                      `tarnctl dump` shows}],\n"
     "        \"text\":.. or \"blocks\":[..], \"charset\":..}\n"
     "Fires the triggers, in order, as a world window does with each block of\n"
     "server text it receives (\"text\" is one block), with trigger sounds\n"
@@ -36,8 +41,16 @@ const Command kFire = {
     "removed) and on a prompt without a line end; %1..%9 and %{name} in its\n"
     "response are its groups. A \"stop\" trigger that matches a line keeps\n"
     "the triggers after it from that line.\n"
+    "A trigger may gag its line (true: not shown), highlight the matched text\n"
+    "or with \"highlightWholeLine\" the whole line (a palette entry 0-15 or\n"
+    "\"#rrggbb\" for text and background), or with \"substitute\" show the\n"
+    "matched text as the \"substitution\" (%1.. filled in).\n"
     "Prints {\"answers\":[for each block, the commands it sends, one per match],\n"
-    " \"sounds\":[paths it would play, in order],\"errors\":[texts it would show]}\n\n"
+    " \"sounds\":[paths it would play, in order],\"errors\":[texts it would show],\n"
+    " and when a trigger changes lines \"shown\":[each line as the window would\n"
+    " show it (gagged lines absent, substitutions made): {\"text\":..,\n"
+    " \"colours\":[{\"from\":..,\"to\":..,\"foreground\":\"#rrggbb\",\n"
+    " \"background\":\"#rrggbb\"}] for what is not light grey on black}]}\n\n"
     "Exit status: 0 done, 1 bad JSON, 2 wrong command line.\n",
     run};
 const CommandRegistrar registrar(kFire);
@@ -48,6 +61,8 @@ int run(const std::vector<std::string>& args) {
     CliUserInterface ui(false);
     FireContext ctx{ui, true};
     json answers = json::array();
+    json shown;
+    bool changesLines = false;
     try {
         json in = ReadJsonFromStdin();
         if (!in.is_object())
@@ -65,10 +80,14 @@ int run(const std::vector<std::string>& args) {
         for (const json& t : ArrayField(in, "triggers")) {
             if (!t.is_object())
                 throw JsonError("triggers must hold objects");
-            set.Add(TriggerFromJson(t));
+            auto trigger = TriggerFromJson(t);
+            changesLines = changesLines || ChangesLine(trigger->m_extras);
+            set.Add(std::move(trigger));
         }
         SessionCharset charset(CharsetField(in));
-        StoreOutput store;
+        TextSettings settings;
+        settings.charset = charset.Mode();
+        StoreOutput store(settings);
         TextOutput output(store, ui);
         IncomingPipeline pipeline(output);
         pipeline.SetCharset(&charset);
@@ -78,6 +97,7 @@ int run(const std::vector<std::string>& args) {
                 sent.push_back(BytesToJson(command));
             answers.push_back(std::move(sent));
         }
+        shown = ShownLinesJson(store.Buffer(), charset.Mode());
     } catch (const JsonError& e) {
         std::fprintf(stderr, "tarnctl fire: %s\n", e.what());
         return 1;
@@ -88,7 +108,10 @@ int run(const std::vector<std::string>& args) {
     json errors = json::array();
     for (const auto& m : ui.messages)
         errors.push_back(BytesToJson(m));
-    PrintJson({{"answers", answers}, {"sounds", sounds}, {"errors", errors}});
+    json out = {{"answers", answers}, {"sounds", sounds}, {"errors", errors}};
+    if (changesLines)
+        out["shown"] = std::move(shown);
+    PrintJson(out);
     return 0;
 }
 

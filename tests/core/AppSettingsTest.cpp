@@ -263,6 +263,28 @@ TEST_F(AppSettingsTest, ScrollbackSettingsSurviveARestartWithinTheirLimits) {
     }
 }
 
+// Gagged lines go into the log unless the player turns that off; the key
+// is written only from then on, so a profile that never changed it stays
+// as it was.
+TEST_F(AppSettingsTest, GaggedLinesInTheLogSurviveARestart) {
+    EXPECT_EQ(Loaded().settings().m_logGagged, 1);
+    {
+        MudAppSettings app = Loaded();
+        Profile profile(path());
+        app.SaveSettings(profile);
+    }
+    EXPECT_EQ(ReadBytes(path()).find("[Log]"), std::string::npos);
+    for (int value : {0, 1}) {
+        MudAppSettings app = Loaded();
+        Profile profile(path());
+        app.settings().m_logGagged = value;
+        app.SaveSettings(profile);
+        EXPECT_EQ(Loaded().settings().m_logGagged, value);
+        EXPECT_NE(ReadBytes(path()).find("[Log]\nGaggedLines=" + std::to_string(value)),
+                  std::string::npos);
+    }
+}
+
 TEST_F(AppSettingsTest, SystemFontSavesOnlyItsHeight) {
     WriteBytes(path(), "[font]\nHeight=12\nWeight=700\nFaceName=Courier\n");
     MudAppSettings app = Loaded();

@@ -114,6 +114,14 @@ check "fire over blocks in the Automatic set" $?
 out=$(echo "{$triggers,$blocks}" | "$tarnctl" fire)
 [ "$out" = '{"answers":[[],["tell Bob thanks"],["tell Ann thanks"]],"sounds":[],"errors":[]}' ]
 check "fire over blocks in the 7-bit set" $?
+# What the window would show: a gagged line is absent, a substitution made, a
+# highlight listed as a colour stretch; a line cut by a read takes its effects.
+triggers='"triggers":[{"pattern":"spam","gag":true},{"pattern":"hungry","highlightForeground":11},{"pattern":"orc","substitute":true,"substitution":"ORC","response":"kill orc"}]'
+out=$(echo "{$triggers,\"blocks\":[\"spam here\\r\\nYou are hun\",\"gry.\\r\\nan orc\\r\\n\"]}" | "$tarnctl" fire)
+[ "$out" = '{"answers":[[],["kill orc"]],"sounds":[],"errors":[],"shown":[{"text":"You are hungry.","colours":[{"from":8,"to":14,"foreground":"#ffff00","background":"#000000"}]},{"text":"an ORC"}]}' ]
+check "fire shows lines as the window would" $?
+echo '{"triggers":[{"pattern":"x","highlightForeground":16}],"text":"x"}' | "$tarnctl" fire >/dev/null 2>&1
+check "fire refuses a colour outside the palette" "$( [ $? -eq 1 ]; echo $? )"
 echo '{"text":"a","blocks":["a"]}' | "$tarnctl" fire >/dev/null 2>&1
 check "fire refuses a text and blocks together" "$( [ $? -eq 1 ]; echo $? )"
 

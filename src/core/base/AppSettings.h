@@ -83,6 +83,8 @@ struct AppSettings {
     // scrolling back splits the window so the newest lines stay in sight.
     std::int32_t m_scrollbackLines = 500;
     std::int32_t m_splitOnScroll = 1; // 0 or 1
+    // Whether lines that triggers gag still go into the log.
+    std::int32_t m_logGagged = 1; // 0 or 1
 
     bool operator==(const AppSettings&) const = default;
 };

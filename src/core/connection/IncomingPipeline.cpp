@@ -1,9 +1,11 @@
 #include "connection/IncomingPipeline.h"
 
+#include "connection/DeferredInterface.h"
 #include "connection/TextBuffer.h"
 #include "connection/TextOutput.h"
 #include "display/CharacterCoding.h"
 #include "display/Escape.h"
+#include "display/LineShape.h"
 #include "model/Trigger.h"
 #include "model/WordRules.h"
 #include "model/World.h"
@@ -53,6 +55,7 @@ std::string LineSoFar(const std::string& text, std::size_t limit) {
 void IncomingPipeline::EndLine() {
     m_lineSoFar.clear();
     m_cutCharacter.clear();
+    m_shaper.EndLine();
 }
 
 CharacterSet IncomingPipeline::Charset() const {
@@ -105,27 +108,71 @@ void IncomingPipeline::Show(std::string_view block) {
         m_output.ShowStatus(kLegacyServerStatus);
 }
 
+void IncomingPipeline::ShowShaped(std::string_view block, const TriggerView& view) {
+    OutputSink& output = m_output.Output();
+    std::string row;
+    const std::string* openRow = nullptr;
+    if (output.CanClearOpenLine() && !output.IsNewestLineComplete()) {
+        row = output.NewestLine();
+        openRow = &row;
+    }
+    const bool full = Charset() != CharacterSet::SevenBit;
+    const LineShaper::Shaped shaped = m_shaper.Shape(block, view.text, m_cutCharacter.size(),
+                                                     m_matches, openRow, full,
+                                                     m_output.IsLogging(), m_logGagged);
+    if (shaped.replaceOpenRow)
+        output.ClearOpenLine();
+    output.AddText(shaped.show);
+    if (m_output.IsLogging() && !shaped.log.empty()) {
+        const std::string text = LogText(shaped.log);
+        m_output.NoteServerText(text);
+        m_output.WriteLog(text);
+    }
+    if (m_charset && m_charset->NoteReceived(block))
+        m_output.ShowStatus(kLegacyServerStatus);
+}
+
 std::vector<std::string> IncomingPipeline::Fire(const TriggerView& view,
                                                 const CTriggerArray* triggers, FireContext& ctx) {
+    m_matches.clear();
     if (!triggers)
         return {};
-    return m_triggers.Fire(*triggers, {view.text.c_str(), Charset(), view.seen}, ctx);
+    return m_triggers.Fire(*triggers, {view.text.c_str(), Charset(), view.seen}, ctx, &m_matches);
+}
+
+std::vector<std::string> IncomingPipeline::Handle(std::string_view block,
+                                                  const CTriggerArray* triggers,
+                                                  FireContext& ctx) {
+    block = CutToBuffer(block);
+    // The newest line is looked at before the block continues it.
+    const TriggerView view = TakeTriggerText(block);
+    // The triggers run before the block is shown, as what it shows depends
+    // on them; their sounds and messages still follow the text.
+    DeferredInterface deferred(ctx.ui);
+    FireContext firing{deferred, ctx.triggerSounds};
+    std::vector<std::string> answers = Fire(view, triggers, firing);
+    const bool shape = m_shaper.Pending() ||
+                       std::any_of(m_matches.begin(), m_matches.end(), [](const auto& m) {
+                           return m.trigger && ChangesLine(m.trigger->m_extras);
+                       });
+    if (shape) {
+        ShowShaped(block, view);
+    } else {
+        m_shaper.Pass(block, Charset() != CharacterSet::SevenBit);
+        Show(block);
+    }
+    m_matches.clear();
+    deferred.Release();
+    return answers;
 }
 
 std::vector<std::string> IncomingPipeline::HandleBlock(std::string_view block,
                                                        const CTriggerArray* triggers,
                                                        FireContext& ctx) {
-    block = CutToBuffer(block);
-    // The newest line is looked at before the block continues it.
-    const TriggerView view = TakeTriggerText(block);
-    Show(block);
-    return Fire(view, triggers, ctx);
+    return Handle(block, triggers, ctx);
 }
 
 std::vector<std::string> IncomingPipeline::HandleBlock(std::string_view block, const CMudDoc& doc,
                                                        const CWorld* world, FireContext& ctx) {
-    block = CutToBuffer(block);
-    const TriggerView view = TakeTriggerText(block);
-    Show(block);
-    return Fire(view, world ? doc.FindTriggerSet(world->m_triggerSet) : nullptr, ctx);
+    return Handle(block, world ? doc.FindTriggerSet(world->m_triggerSet) : nullptr, ctx);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connection/LineShaper.h"
 #include "connection/TriggerRunner.h"
 
 #include <string>
@@ -24,6 +25,10 @@ public:
     // text that is not UTF-8 turns commands to Windows-1252, with one
     // status line after the block.
     void SetCharset(SessionCharset* charset) { m_charset = charset; }
+
+    // Whether lines that triggers gag still go into the log (the profile's
+    // choice; on unless the player turns it off).
+    void SetLogGagged(bool logGagged) { m_logGagged = logGagged; }
 
     // Shows the block, logs it without its escape sequences, and fires the
     // triggers (null: the world has no trigger set, or there is no world)
@@ -63,8 +68,12 @@ private:
     CharacterSet Charset() const;
     // Shows and logs the block.
     void Show(std::string_view block);
+    // Shows and logs the block with what the matches do to its lines.
+    void ShowShaped(std::string_view block, const TriggerView& view);
     std::vector<std::string> Fire(const TriggerView& view, const CTriggerArray* triggers,
                                   FireContext& ctx);
+    std::vector<std::string> Handle(std::string_view block, const CTriggerArray* triggers,
+                                    FireContext& ctx);
 
     TextOutput& m_output;
     TriggerRunner m_triggers;
@@ -75,4 +84,7 @@ private:
     // A UTF-8 character whose end the last block's end cut off: it joins the
     // next block's text, so that no trigger text reads half a character.
     std::string m_cutCharacter;
+    LineShaper m_shaper;
+    std::vector<TriggerLineMatch> m_matches;
+    bool m_logGagged = true;
 };

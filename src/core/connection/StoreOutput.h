@@ -22,6 +22,9 @@ public:
                          m_settings);
     }
 
+    bool CanClearOpenLine() const override { return true; }
+    void ClearOpenLine() override { m_buffer.ClearOpenLine(); }
+
     const OutputBuffer& Buffer() const { return m_buffer; }
     TextSettings& Settings() { return m_settings; }
 

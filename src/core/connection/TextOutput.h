@@ -28,6 +28,11 @@ public:
     // StatusLineText): broken at spaces to the width server text wraps at,
     // whatever the wrap settings for server text are.
     virtual void AddStatusText(std::string_view line) = 0;
+    // Whether the incomplete newest row can be emptied, for a line whose
+    // look a trigger changed after part of it was shown; ClearOpenLine then
+    // empties it and the next text continues it.
+    virtual bool CanClearOpenLine() const { return false; }
+    virtual void ClearOpenLine() {}
 };
 
 // The world window's local output: every status line, echo, speedwalk report

@@ -208,13 +208,35 @@ int TriggerRunner::fireRegexes(const Line& line, const std::vector<int>& candida
     }
 }
 
+int TriggerRunner::indexOf(const CTrigger* trigger) const {
+    for (std::size_t i = 0; i < m_state.size(); ++i)
+        if (m_state[i].item.get() == trigger)
+            return static_cast<int>(i);
+    return static_cast<int>(m_state.size());
+}
+
 void TriggerRunner::fireWords(const Line& line, CharacterSet charset, int cut,
-                                    FireContext& ctx, std::vector<Tagged>& answers) {
+                              FireContext& ctx, std::vector<TaggedMatch>* found,
+                              std::vector<Tagged>& answers) {
     const std::string text(line.text);
     const TriggerInput input{text.c_str(), charset, line.seen};
+    // Offsets come back relative to this line; the caller's are into the
+    // whole text.
+    auto keep = [&](std::vector<TriggerLineMatch>& words, int index) {
+        for (TriggerLineMatch& match : words) {
+            match.begin += line.begin;
+            match.end += line.begin;
+            found->push_back({index < 0 ? indexOf(match.trigger) : index, std::move(match)});
+        }
+        words.clear();
+    };
+    std::vector<TriggerLineMatch> words;
+    std::vector<TriggerLineMatch>* wordsOut = found ? &words : nullptr;
     if (cut == kNoCut) {
-        for (TriggerSetMatcher::Fired& fired : m_matcher.Fire(input, ctx))
+        for (TriggerSetMatcher::Fired& fired : m_matcher.Fire(input, ctx, wordsOut))
             answers.push_back({fired.index, std::move(fired.answer)});
+        if (found)
+            keep(words, -1);
         return;
     }
     // Only the triggers up to the one that stopped the line are tried.
@@ -223,8 +245,10 @@ void TriggerRunner::fireWords(const Line& line, CharacterSet charset, int cut,
         const auto* trigger = dynamic_cast<const CTrigger*>(state.item.get());
         if (!trigger || state.kind != TriggerMatchKind::Words)
             continue;
-        for (std::string& answer : trigger->Fire(input, ctx))
+        for (std::string& answer : trigger->Fire(input, ctx, wordsOut))
             answers.push_back({i, std::move(answer)});
+        if (found)
+            keep(words, i);
     }
 }
 
@@ -235,7 +259,7 @@ std::vector<std::string> TriggerRunner::Fire(const CTriggerArray& set, const Tri
         rebuild(set, input.charset);
     if (m_regexes.Empty() && m_stopWords.empty()) {
         std::vector<std::string> answers;
-        for (TriggerSetMatcher::Fired& fired : m_matcher.Fire(input, ctx))
+        for (TriggerSetMatcher::Fired& fired : m_matcher.Fire(input, ctx, matches))
             answers.push_back(std::move(fired.answer));
         return answers;
     }
@@ -297,8 +321,12 @@ std::vector<std::string> TriggerRunner::Fire(const CTriggerArray& set, const Tri
         if (!anyCut) {
             // No line stopped: one pass over the whole text, as without
             // expressions.
-            for (TriggerSetMatcher::Fired& fired : m_matcher.Fire(input, ctx))
+            std::vector<TriggerLineMatch> words;
+            for (TriggerSetMatcher::Fired& fired :
+                 m_matcher.Fire(input, ctx, matches ? &words : nullptr))
                 answers.push_back({fired.index, std::move(fired.answer)});
+            for (TriggerLineMatch& match : words)
+                found.push_back({indexOf(match.trigger), std::move(match)});
         } else {
             // Runs of lines that nothing stopped are fired as one text, so
             // that a word match may still run on across their line breaks.
@@ -312,7 +340,7 @@ std::vector<std::string> TriggerRunner::Fire(const CTriggerArray& set, const Tri
                 run.text = text.substr(runBegin, runEnd - runBegin);
                 run.seen = input.seen > runBegin ? std::min(input.seen - runBegin, run.text.size())
                                                  : 0;
-                fireWords(run, charset, kNoCut, ctx, answers);
+                fireWords(run, charset, kNoCut, ctx, foundOut, answers);
                 inRun = false;
             };
             for (const auto& [line, cut] : lines) {
@@ -324,7 +352,7 @@ std::vector<std::string> TriggerRunner::Fire(const CTriggerArray& set, const Tri
                     continue;
                 }
                 fireRun();
-                fireWords(line, charset, cut, ctx, answers);
+                fireWords(line, charset, cut, ctx, foundOut, answers);
             }
             fireRun();
         }

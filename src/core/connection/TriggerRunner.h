@@ -94,7 +94,9 @@ private:
     // The word triggers over a stretch of the text; with a cut, only those
     // up to it.
     void fireWords(const Line& line, CharacterSet charset, int cut, FireContext& ctx,
-                         std::vector<Tagged>& answers);
+                   std::vector<TaggedMatch>* found, std::vector<Tagged>& answers);
+    // The trigger's position in the set as last built.
+    int indexOf(const CTrigger* trigger) const;
 
     TriggerSetMatcher m_matcher;
     TriggerRegexSet m_regexes;

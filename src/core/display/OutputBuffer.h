@@ -101,6 +101,13 @@ public:
         m_pairPending = 0;
     }
 
+    // Empties the incomplete newest line (nothing when the newest line is
+    // complete); the next AddText continues the empty line.
+    void ClearOpenLine() {
+        if (!m_newestComplete && m_count > 0)
+            m_lines[static_cast<std::size_t>(m_newest)].clear();
+    }
+
     bool IsNewestLineComplete() const { return m_newestComplete; }
     int LineCount() const { return m_count; }
     // Line `index`, 0 being the newest; valid until the next AddText.

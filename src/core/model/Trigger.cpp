@@ -5,6 +5,7 @@
 #include "persistence/File.h"
 #include "base/UserInterface.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 const ClassRecord CTrigger::classCTrigger = {
@@ -122,9 +123,10 @@ struct EveryWord {
 
 } // namespace
 
-std::vector<std::string> CTrigger::Fire(const TriggerInput& input, FireContext& ctx) const {
+std::vector<std::string> CTrigger::Fire(const TriggerInput& input, FireContext& ctx,
+                                        std::vector<TriggerLineMatch>* matches) const {
     const std::string pattern = WordPattern(GetName(), input.charset);
-    return FireOver(pattern.c_str(), input, EveryWord{input.charset}, ctx);
+    return FireOver(pattern.c_str(), input, EveryWord{input.charset}, ctx, matches);
 }
 
 bool CTrigger::Answer(const TriggerCaptures& captures, CharacterSet set,
@@ -157,6 +159,45 @@ bool CTrigger::Answer(const TriggerCaptures& captures, CharacterSet set,
     if (!answer.empty())
         answers.push_back(std::move(answer));
     return true;
+}
+
+namespace {
+
+// A substitution or variable value filled in from a match: %1 to %9 are
+// the captured words; any other % stays as it is, since unlike an answer
+// nothing is refused for it.
+std::string Expand(const std::string& text, const TriggerCaptures& captures, CharacterSet set) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const int n = i + 1 < text.size() ? text[i + 1] - '0' : 0;
+        if (c == '%' && n >= 1 && n <= 9 && n <= captures.count &&
+            n <= TriggerCaptures::kSlots) {
+            const char* w = captures.wildcardStarts[n - 1];
+            out.append(w, SkipWord(w, set));
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TriggerLineMatch CTrigger::LineMatch(const TriggerCaptures& captures, const char* start,
+                                     const TriggerInput& input) const {
+    TriggerLineMatch match;
+    match.trigger = this;
+    const char* begin = SkipDelimiters(start, input.charset);
+    const char* end = std::max(begin, captures.lastWordEnd ? captures.lastWordEnd : begin);
+    match.begin = static_cast<std::size_t>(begin - input.text);
+    match.end = static_cast<std::size_t>(end - input.text);
+    if (m_extras.substitute)
+        match.substitution = Expand(m_extras.substitution, captures, input.charset);
+    if (!m_extras.setVariable.empty())
+        match.variableValue = Expand(m_extras.variableValue, captures, input.charset);
+    return match;
 }
 
 void CTrigger::Serialize(CArchive& ar) {

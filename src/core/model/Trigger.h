@@ -69,8 +69,10 @@ public:
     // not overlap an earlier one, and was not seen before, plays the sound
     // and answers with the response expanded for it: one command per match,
     // in text order (empty expansions are left out). Empty when nothing is
-    // to be sent.
-    std::vector<std::string> Fire(const TriggerInput& input, FireContext& ctx) const;
+    // to be sent. With `matches`, where each match lies is appended there
+    // (see FireOver).
+    std::vector<std::string> Fire(const TriggerInput& input, FireContext& ctx,
+                                  std::vector<TriggerLineMatch>* matches = nullptr) const;
     // The same over one whole text, read in the 7-bit set.
     std::vector<std::string> Fire(const char* text, FireContext& ctx) const {
         return Fire(TriggerInput{text}, ctx);
@@ -84,9 +86,21 @@ public:
     //   after(s)  the next position after a failed attempt at s,
     //   from(e)   the first position at or after the end e of a match.
     // Positions at the text's terminating zero end the loop too.
+    //
+    // With `matches`, every match found is also appended there, those in the
+    // seen front included (what a line shows depends on all of it), and
+    // matching goes on to the end of the text after a match that had to stop
+    // the answering; the answers, sounds and messages stay as without it.
     template <class Starts>
     std::vector<std::string> FireOver(const char* pattern, const TriggerInput& input,
-                                      Starts&& starts, FireContext& ctx) const;
+                                      Starts&& starts, FireContext& ctx,
+                                      std::vector<TriggerLineMatch>* matches = nullptr) const;
+
+    // Where one match lies in the input (from its first word to the end of
+    // its last), with the substitution and variable value filled in when
+    // the extras ask for them. `start` is the attempt position.
+    TriggerLineMatch LineMatch(const TriggerCaptures& captures, const char* start,
+                               const TriggerInput& input) const;
 
     // The effects of one match: plays the sound, then adds the expanded
     // response to answers. False when firing must stop and answer nothing
@@ -128,13 +142,15 @@ public:
 
 template <class Starts>
 std::vector<std::string> CTrigger::FireOver(const char* pattern, const TriggerInput& input,
-                                            Starts&& starts, FireContext& ctx) const {
+                                            Starts&& starts, FireContext& ctx,
+                                            std::vector<TriggerLineMatch>* matches) const {
     // A pattern that begins with a zero byte (only a damaged file can hold
     // one) is empty to the attempt, which would then succeed at s without
     // moving on, forever.
     if (*pattern == 0)
         return {};
     std::vector<std::string> answers;
+    bool answering = true;
     const char* seenEnd = input.text + input.seen;
     const char* s = starts.first(TriggerFirstStart(input.text, input.charset));
     while (s && *s) {
@@ -148,8 +164,15 @@ std::vector<std::string> CTrigger::FireOver(const char* pattern, const TriggerIn
         // an earlier trigger text, which fired this match then. A word that
         // ran up to the end of that text may go on now; then it ends later
         // and the match is a new one.
-        if (captures.lastWordEnd > seenEnd && !Answer(captures, input.charset, answers, ctx))
-            return {};
+        if (matches)
+            matches->push_back(LineMatch(captures, s, input));
+        if (answering && captures.lastWordEnd > seenEnd &&
+            !Answer(captures, input.charset, answers, ctx)) {
+            if (!matches)
+                return {};
+            answers.clear();
+            answering = false;
+        }
         s = starts.from(end);
     }
     return answers;

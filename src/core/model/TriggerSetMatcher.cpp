@@ -467,7 +467,8 @@ void TriggerSetMatcher::collectCandidates(const char* text, Scratch& scratch) co
 }
 
 std::vector<TriggerSetMatcher::Fired> TriggerSetMatcher::Fire(const TriggerInput& input,
-                                                              FireContext& ctx) {
+                                                              FireContext& ctx,
+                                                              std::vector<TriggerLineMatch>* matches) {
     // A message box run from inside this call may feed more text in; that
     // nested call gets scratch space of its own.
     Scratch nested;
@@ -503,7 +504,8 @@ std::vector<TriggerSetMatcher::Fired> TriggerSetMatcher::Fire(const TriggerInput
             index = nextScan;
             ++scan;
             const Rule& rule = m_rules[static_cast<std::size_t>(index)];
-            answers = rule.trigger->FireOver(rule.pattern.c_str(), in, EveryWord{in.charset}, ctx);
+            answers = rule.trigger->FireOver(rule.pattern.c_str(), in, EveryWord{in.charset}, ctx,
+                                             matches);
         } else {
             index = nextIndexed;
             auto own = candidate;
@@ -511,7 +513,7 @@ std::vector<TriggerSetMatcher::Fired> TriggerSetMatcher::Fire(const TriggerInput
                 ++candidate;
             CandidateStarts<decltype(own)> cursor{own, candidate};
             const Rule& rule = m_rules[static_cast<std::size_t>(index)];
-            answers = rule.trigger->FireOver(rule.pattern.c_str(), in, cursor, ctx);
+            answers = rule.trigger->FireOver(rule.pattern.c_str(), in, cursor, ctx, matches);
         }
         for (std::string& answer : answers)
             fired.push_back({index, std::move(answer)});

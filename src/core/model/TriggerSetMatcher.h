@@ -56,7 +56,10 @@ public:
     // index was built for, whatever it says. Safe to call again from inside
     // a user-interface call it makes (a modal message box may deliver more
     // text).
-    std::vector<Fired> Fire(const TriggerInput& input, FireContext& ctx);
+    // With `matches`, where each trigger matched is appended there too (see
+    // CTrigger::FireOver).
+    std::vector<Fired> Fire(const TriggerInput& input, FireContext& ctx,
+                            std::vector<TriggerLineMatch>* matches = nullptr);
     std::vector<Fired> Fire(const char* text, FireContext& ctx) {
         return Fire(TriggerInput{text, m_charset}, ctx);
     }

@@ -80,6 +80,7 @@ std::optional<CFileException> MudAppSettings::LoadSettings(Profile& profile) {
     m_settings.m_scrollbackLines = std::clamp(profile.GetProfileInt("Scrollback", "Lines", 500),
                                               100, 1000000);
     m_settings.m_splitOnScroll = profile.GetProfileInt("Scrollback", "Split", 1) != 0 ? 1 : 0;
+    m_settings.m_logGagged = profile.GetProfileInt("Log", "GaggedLines", 1) != 0 ? 1 : 0;
     m_settings.m_speechVolume =
         std::clamp(profile.GetProfileInt("Speech", "Volume", 100), -100, 100);
     m_settings.m_speakInactive = profile.GetProfileInt("Speech", "WhileInactive", 1) != 0 ? 1 : 0;
@@ -142,5 +143,9 @@ void MudAppSettings::SaveSettings(Profile& profile) {
     profile.WriteProfileInt("Speech", "BackgroundWorlds", m_settings.m_speakBackground);
     profile.WriteProfileInt("Scrollback", "Lines", m_settings.m_scrollbackLines);
     profile.WriteProfileInt("Scrollback", "Split", m_settings.m_splitOnScroll);
+    // Written once the player has turned it off, so that a profile that
+    // never changed it stays as it was.
+    if (m_settings.m_logGagged == 0 || !profile.GetProfileString("Log", "GaggedLines", "").empty())
+        profile.WriteProfileInt("Log", "GaggedLines", m_settings.m_logGagged);
     profile.Save();
 }

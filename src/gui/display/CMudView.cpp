@@ -60,6 +60,7 @@ CMudView::CMudView(WorldHost& host, QWidget* parent) : QWidget(parent), m_host(h
     m_text = std::make_unique<TextOutput>(*m_output, host.ui());
     m_incoming = std::make_unique<IncomingPipeline>(*m_text);
     m_incoming->SetCharset(&m_charset);
+    m_incoming->SetLogGagged(settings.m_logGagged != 0);
     OnCharacterSetChanged();
     m_socket->SetOwner({
         [this](int error) { onSocketConnected(error); },
@@ -284,6 +285,7 @@ void CMudView::OnPasteFile() {
 
 void CMudView::OnScrollbackSettingsChanged() {
     m_output->SetScrollbackLines(m_host.settings().m_scrollbackLines);
+    m_incoming->SetLogGagged(m_host.settings().m_logGagged != 0);
     m_split->ApplySettings();
 }
 

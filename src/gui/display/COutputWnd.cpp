@@ -201,6 +201,18 @@ void COutputWnd::AddText(std::string_view text) {
     scheduleFlush();
 }
 
+void COutputWnd::ClearOpenLine() {
+    if (m_buffer.IsNewestLineComplete())
+        return;
+    m_buffer.ClearOpenLine();
+    // As when the newest row is continued: the mirror catches up and the
+    // bottom row is painted again, also when nothing follows.
+    m_textChanged = true;
+    m_newText = true;
+    m_pendingRows = std::max(m_pendingRows, 0);
+    scheduleFlush();
+}
+
 void COutputWnd::scheduleFlush() {
     if (m_flushTimer.isActive())
         return;

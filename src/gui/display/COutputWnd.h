@@ -65,6 +65,8 @@ public:
         return m_buffer.LineCount() > 0 ? std::string(m_buffer.Line(0)) : std::string();
     }
     void EndLine() override { m_buffer.EndLine(); }
+    bool CanClearOpenLine() const override { return true; }
+    void ClearOpenLine() override;
     void AddStatusText(std::string_view line) override;
     const OutputBuffer& buffer() const { return *m_store; }
 

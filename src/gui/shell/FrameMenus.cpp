@@ -118,10 +118,12 @@ void InstallCommandHandlers(CMainFrame& frame, CMudApp& app) {
         ScrollbackDlg dlg(&frame);
         dlg.m_lines = app.settings().m_scrollbackLines;
         dlg.m_split = app.settings().m_splitOnScroll;
+        dlg.m_logGagged = app.settings().m_logGagged;
         if (dlg.exec() != QDialog::Accepted)
             return;
         app.settings().m_scrollbackLines = dlg.m_lines;
         app.settings().m_splitOnScroll = dlg.m_split;
+        app.settings().m_logGagged = dlg.m_logGagged;
         for (CMudView* v : frame.worldViews())
             v->OnScrollbackSettingsChanged();
     });

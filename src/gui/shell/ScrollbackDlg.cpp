@@ -22,6 +22,8 @@ ScrollbackDlg::ScrollbackDlg(QWidget* parent) : QDialog(parent) {
     m_splitBox = new QCheckBox(QStringLiteral("&Split the window while scrolled back, newest lines "
                                               "below"),
                                this);
+    m_logGaggedBox =
+        new QCheckBox(QStringLiteral("&Gagged lines still go into the log"), this);
     auto* note = new QLabel(QStringLiteral("A shorter length drops the oldest lines at once."), this);
     note->setWordWrap(true);
 
@@ -31,6 +33,7 @@ ScrollbackDlg::ScrollbackDlg(QWidget* parent) : QDialog(parent) {
     layout->addLayout(form);
     layout->addWidget(note);
     layout->addWidget(m_splitBox);
+    layout->addWidget(m_logGaggedBox);
     layout->addLayout(okCancelRow(this, QStringLiteral("&OK"), QStringLiteral("&Cancel")));
 }
 
@@ -38,6 +41,7 @@ void ScrollbackDlg::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
         m_linesBox->setValue(m_lines);
         m_splitBox->setChecked(m_split != 0);
+        m_logGaggedBox->setChecked(m_logGagged != 0);
     }
     QDialog::showEvent(event);
 }
@@ -45,5 +49,6 @@ void ScrollbackDlg::showEvent(QShowEvent* event) {
 void ScrollbackDlg::accept() {
     m_lines = m_linesBox->value();
     m_split = m_splitBox->isChecked() ? 1 : 0;
+    m_logGagged = m_logGaggedBox->isChecked() ? 1 : 0;
     QDialog::accept();
 }

@@ -7,8 +7,9 @@
 class QCheckBox;
 class QSpinBox;
 
-// "Scroll-back": how many lines each world window keeps, and whether
-// scrolling back splits the window so the newest lines stay in sight.
+// "Scroll-back": how many lines each world window keeps, whether
+// scrolling back splits the window so the newest lines stay in sight, and
+// whether lines that triggers gag still go into the log.
 class ScrollbackDlg : public QDialog {
     Q_OBJECT
 public:
@@ -19,6 +20,7 @@ public:
 
     std::int32_t m_lines = 500;
     std::int32_t m_split = 1;
+    std::int32_t m_logGagged = 1;
 
     void accept() override;
 
@@ -28,4 +30,5 @@ protected:
 private:
     QSpinBox* m_linesBox;
     QCheckBox* m_splitBox;
+    QCheckBox* m_logGaggedBox;
 };

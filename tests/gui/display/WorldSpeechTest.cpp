@@ -184,6 +184,29 @@ private slots:
         QCOMPARE(said().size(), before);
     }
 
+    // What triggers change on the screen is what is heard: a gagged line
+    // not at all, a substituted one as shown.
+    void gaggedLinesAreNotHeardSubstitutionsAre() {
+        CTriggerArray* set = host->doc.FindTriggerSet("Default");
+        auto gag = std::make_shared<CTrigger>("spams the channel", "");
+        gag->m_extras.gag = true;
+        set->Add(gag);
+        auto hungry = std::make_shared<CTrigger>("hungry", "");
+        hungry->m_extras.substitute = true;
+        hungry->m_extras.substitution = "starving";
+        set->Add(hungry);
+        connectView();
+        QTRY_COMPARE(host->voice->opens, 1);
+
+        server->send("Bob spams the channel.\r\nYou are \x1b[33mhungry\x1b[0m.\r\n"
+                     "Bob spams the channel again.\r\nA rat scurries past.\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(OutputText(*out()).find("rat") != std::string::npos, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(GameLines(said()),
+                                  (Said{"You are starving.", "A rat scurries past."}), 5000);
+        QVERIFY(OutputText(*out()).find("spams") == std::string::npos);
+        QVERIFY(OutputText(*out()).find("You are starving.") != std::string::npos);
+    }
+
     void ctrlStopsSpeechAtOnce() {
         host->voice->hold = true;
         show("one\ntwo\nthree\nfour\n");
