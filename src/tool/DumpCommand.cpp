@@ -25,7 +25,13 @@ const Command kDump = {
     "(connect with TLS), \"tlsUnknown\" (the TLS setting could not be read),\n"
     "\"trustedCertificate\" (the SHA-256 fingerprint of a certificate trusted\n"
     "for it) with \"trustedHost\" and \"trustedPort\" (the address it is trusted\n"
-    "for) and any keys this version does not know.\n\n"
+    "for), \"timerSet\" (the world's timer set), \"variables\" (its variables,\n"
+    "name and text) and any keys this version does not know.\n\n"
+    "The timer sets, when there is more than the empty \"Default\", are\n"
+    "\"timerSets\": each a \"name\" and \"timers\", a timer being \"name\",\n"
+    "\"interval\" (seconds, in tenths from 0.1 to 86400), \"repeat\" (false: once\n"
+    "after connecting), \"commands\" (one a line) and \"enabled\". Their texts\n"
+    "and the variables' are UTF-8, as in the settings file.\n\n"
     "Exit status: 0 loaded, 1 the file cannot be loaded (missing, damaged, or\n"
     "written by a newer version), 2 wrong command line.\n",
     run};

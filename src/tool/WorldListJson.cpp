@@ -2,6 +2,7 @@
 
 #include "Json.h"
 
+#include "persistence/TimerSetsJson.h"
 #include "persistence/WorldSettingsFile.h"
 
 using json = nlohmann::ordered_json;
@@ -97,6 +98,10 @@ json WorldListToJson(const CMudDoc& doc, int version) {
     out["aliasSets"] = setsToJson<CAlias>(doc.m_aliasSets, "name", "text", &CAlias::m_text);
     out["speedWalkSets"] =
         setsToJson<CSpeedWalk>(doc.m_speedWalkSets, "key", "text", &CSpeedWalk::m_text);
+    // Only when there is more than the empty default set, so the dump of a
+    // list without timers is what it always was.
+    if (!TimerSetsAreDefault(doc.m_timerSets))
+        out["timerSets"] = TimerSetsToJson(doc.m_timerSets);
     return out;
 }
 
@@ -160,4 +165,10 @@ void WorldListFromJson(const json& in, CMudDoc& doc) {
     setsFromJson<CAliasArray, CAlias>(in, "aliasSets", doc.m_aliasSets, "name", "text");
     setsFromJson<CSpeedWalkArray, CSpeedWalk>(in, "speedWalkSets", doc.m_speedWalkSets, "key",
                                               "text");
+    if (Given(in, "timerSets")) {
+        std::vector<std::string> problems;
+        TimerSetsFromJson(in["timerSets"], doc.m_timerSets, problems);
+        if (!problems.empty())
+            throw JsonError("timerSets: " + problems.front());
+    }
 }
