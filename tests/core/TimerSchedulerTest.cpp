@@ -145,3 +145,18 @@ TEST(TimerIntervals, ReadAsSecondsInTenths) {
     EXPECT_EQ(FormatTenths(1), "0.1");
     EXPECT_EQ(FormatTenths(600), "60");
 }
+
+TEST(TimerCommandLines, OneCommandALineOfTheBox) {
+    const struct {
+        const char* commands;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"save", {"save"}},
+        {"cast shield\r\nkill orc\r\n", {"cast shield", "kill orc"}},
+        {"a\n\nb", {"a", "", "b"}},
+        // An empty timer still sends its line end (a keep-alive).
+        {"", {""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TimerCommandLines(c.commands), c.lines) << c.commands;
+}

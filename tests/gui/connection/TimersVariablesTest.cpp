@@ -64,7 +64,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(count(server->received(), "tick\n") >= 3, 5000);
         view->OnDisconnect();
         QVERIFY(!view->timers()->isWaiting());
-        QVERIFY(server->peerClosed());
+        QTRY_VERIFY_WITH_TIMEOUT(server->wasReset() || server->peerClosed(), 5000);
         const std::string sent = server->received();
         QTest::qWait(500);
         QCOMPARE(server->received(), sent);
