@@ -17,9 +17,11 @@ const Command kBuild = {
     "is the Default set of a new world list) and writes it to FILE\n"
     "as a version 9 world list. The file is replaced only when the whole new\n"
     "file is written; malformed JSON writes nothing. The worlds' \"settings\"\n"
-    "go to the settings file beside it, FILE.json (written when a world has\n"
-    "any, or when that file exists), and so do the triggers' settings beyond\n"
-    "pattern, response and sound (\"match\", \"gag\", ...: see `tarnctl dump`).\n\n"
+    "(their timer set and variables among them) and the \"timerSets\" go to the\n"
+    "settings file beside it, FILE.json (written when there are any, or when\n"
+    "that file exists), and so do the triggers' settings beyond pattern,\n"
+    "response and sound (\"match\", \"gag\", ...: see `tarnctl dump`); a timer\n"
+    "that cannot be read refuses the whole input.\n\n"
     "Exit status: 0 written, 1 bad JSON or the file cannot be written, 2 wrong\n"
     "command line.\n",
     run};

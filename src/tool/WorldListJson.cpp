@@ -2,6 +2,7 @@
 
 #include "Json.h"
 
+#include "persistence/TimerSetsJson.h"
 #include "persistence/TriggerExtrasFile.h"
 #include "persistence/WorldSettingsFile.h"
 
@@ -118,6 +119,10 @@ json WorldListToJson(const CMudDoc& doc, int version) {
     out["aliasSets"] = setsToJson<CAlias>(doc.m_aliasSets, "name", "text", &CAlias::m_text);
     out["speedWalkSets"] =
         setsToJson<CSpeedWalk>(doc.m_speedWalkSets, "key", "text", &CSpeedWalk::m_text);
+    // Only when there is more than the empty default set, so the dump of a
+    // list without timers is what it always was.
+    if (!TimerSetsAreDefault(doc.m_timerSets))
+        out["timerSets"] = TimerSetsToJson(doc.m_timerSets);
     return out;
 }
 
@@ -179,4 +184,10 @@ void WorldListFromJson(const json& in, CMudDoc& doc) {
     setsFromJson<CAliasArray, CAlias>(in, "aliasSets", doc.m_aliasSets, "name", "text");
     setsFromJson<CSpeedWalkArray, CSpeedWalk>(in, "speedWalkSets", doc.m_speedWalkSets, "key",
                                               "text");
+    if (Given(in, "timerSets")) {
+        std::vector<std::string> problems;
+        TimerSetsFromJson(in["timerSets"], doc.m_timerSets, problems);
+        if (!problems.empty())
+            throw JsonError("timerSets: " + problems.front());
+    }
 }

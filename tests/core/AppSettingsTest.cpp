@@ -87,6 +87,7 @@ TEST_F(AppSettingsTest, NoProfileGivesEveryDefaultAndRecordsTheSoundsFolder) {
                                      "[Display]\n"
                                      "LocalEcho=1\n"
                                      "GameDataBar=1\n"
+                                     "Timers=1\n"
                                      "[Text]\n"
                                      "CharacterSet=0\n"
                                      "[Telnet]\n"

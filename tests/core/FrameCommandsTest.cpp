@@ -27,13 +27,14 @@ TEST(FrameCommandsTest, MenusWithWorldWindows) {
         {"&File",
          {"&Import Sound Pack", "&Export Sound Pack", "-", "&Logging", "Paste &File...",
           "Save Scroll-&back...", "-", "&Connect...", "&Disconnect", "-", "E&xit"}},
-        {"&Edit", {"&Aliases...", "&Macros...", "&Triggers...", "-", "&Worlds...", "-", "&Find..."}},
+        {"&Edit", {"&Aliases...", "&Macros...", "&Triggers...", "T&imers...", "&Variables...", "-",
+                   "&Worlds...", "-", "&Find..."}},
         {"&View", {"&Connected World Window", "&Macro Window", "&Status Bar", "&Toolbar", "-",
                    "&Game Data Bar", "Game &Data..."}},
         {"Wo&rld", {"&Server Information..."}},
         {"&Options",
          {"Co&lor...", "&Font...", "Screen &Wrap...", "&Sound settings...",
-          "Scroll-&back...", "-", "&Command Stacking", "Local &Echo", "S&peed walk...", "-", "Character Se&t...",
+          "Scroll-&back...", "-", "&Command Stacking", "Local &Echo", "S&peed walk...", "T&imers", "-", "Character Se&t...",
           "Show Telnet &Negotiation", "Screen &Reader", "Speec&h..."}},
         {"&Window", {"&New Window", "&Cascade", "&Tile", "&Arrange Icons", "&Pause"}},
         {"&Help", {"&Contents", "&About Tarn32..."}},
@@ -150,6 +151,7 @@ TEST(FrameCommandsTest, EnabledAndCheckedRules) {
     FrameState busy = connected;
     busy.logging = busy.paused = busy.localEcho = true;
     busy.macroBarShown = busy.worldBarShown = busy.toolbarShown = busy.statusBarShown = true;
+    busy.timersRunning = true;
 
     struct Case {
         Command id;
@@ -165,6 +167,8 @@ TEST(FrameCommandsTest, EnabledAndCheckedRules) {
         {Command::WorldList, true, true, true},   {Command::Font, true, true, true},
         {Command::About, true, true, true},       {Command::Exit, true, true, true},
         {Command::MacroWindow, true, true, true}, {Command::LocalEcho, true, true, true},
+        {Command::Timers, false, false, true},    {Command::Variables, false, false, true},
+        {Command::TimersRunning, true, true, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(StateOf(c.id, none).enabled, c.enabledNone) << static_cast<int>(c.id);
@@ -174,7 +178,7 @@ TEST(FrameCommandsTest, EnabledAndCheckedRules) {
 
     const Command checkable[] = {Command::Logging,     Command::Pause,       Command::LocalEcho,
                                  Command::MacroWindow, Command::WorldWindow, Command::Toolbar,
-                                 Command::StatusBar};
+                                 Command::StatusBar, Command::TimersRunning};
     for (Command id : checkable) {
         EXPECT_TRUE(StateOf(id, connected).checkable);
         EXPECT_FALSE(StateOf(id, connected).checked) << static_cast<int>(id);

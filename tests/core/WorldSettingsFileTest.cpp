@@ -2,6 +2,7 @@
 #include "FakeUserInterface.h"
 #include "ScratchDir.h"
 
+#include "editors/SetManager.h"
 #include "editors/WorldListEditor.h"
 #include "persistence/MudDoc.h"
 #include "persistence/WorldSettingsFile.h"
@@ -371,6 +372,7 @@ TEST_F(WorldSettingsFileTest, RenameCopyAndDeleteInTheWorldListCarryTheSettings)
     doc->m_worlds[0]->m_settings.tls = true;
     doc->m_worlds[0]->m_settings.trustedCertificate = "AA:BB";
     doc->m_worlds[0]->m_settings.otherKeys = R"({"gmcp":false})";
+    doc->m_worlds[0]->m_settings.variables.Set("target", "orc");
     doc->m_worlds[1]->m_settings.tls = true;
     ASSERT_TRUE(doc->OnSaveDocument(list));
 
@@ -392,9 +394,11 @@ TEST_F(WorldSettingsFileTest, RenameCopyAndDeleteInTheWorldListCarryTheSettings)
 
     EXPECT_EQ(readJson(side), json::parse(R"({"worlds": [
         {"name": "Arrakis", "tls": true, "trustedCertificate": "AA:BB",
-         "trustedHost": "Dune.example", "trustedPort": 4000, "gmcp": false},
+         "trustedHost": "Dune.example", "trustedPort": 4000,
+         "variables": {"target": "orc"}, "gmcp": false},
         {"name": "Arrakis Copy", "tls": true, "trustedCertificate": "AA:BB",
-         "trustedHost": "Dune.example", "trustedPort": 4000, "gmcp": false}]})"));
+         "trustedHost": "Dune.example", "trustedPort": 4000,
+         "variables": {"target": "orc"}, "gmcp": false}]})"));
 }
 
 TEST_F(WorldSettingsFileTest, TheSecureBoxIsStoredWithTheOtherFields) {
@@ -456,3 +460,172 @@ TEST(WorldSettingsKeys, GameDataSwitchesAppearOnlyWhenOff) {
 }
 
 } // namespace
+
+namespace {
+
+// A set "Fight" of two timers, one of them off.
+void AddFightTimers(CMudDoc& doc) {
+    auto set = std::make_shared<CTimerArray>("Fight");
+    set->Add(std::make_unique<CTimer>("save", 6000, true, "save"));
+    set->Add(std::make_unique<CTimer>("buff", 25, false, "cast shield;cast haste", false));
+    doc.m_timerSets.Add(std::shared_ptr<CSelectable>(set));
+}
+
+} // namespace
+
+TEST_F(WorldSettingsFileTest, VariablesAndTimersGoBesideTheWorldListAndComeBack) {
+    auto doc = docWith({"Dune", "Zork"});
+    AddFightTimers(*doc);
+    doc->m_worlds[0]->m_settings.timerSet = "Fight";
+    doc->m_worlds[0]->m_settings.variables.Set("target", "orc");
+    doc->m_worlds[0]->m_settings.variables.Set("me", "Z\xc3\xa9");
+    ASSERT_TRUE(doc->OnSaveDocument(list));
+
+    EXPECT_EQ(readJson(side), json::parse(R"({"worlds": [
+        {"name": "Dune", "tls": false, "trustedCertificate": "", "timerSet": "Fight",
+         "variables": {"me": "Zé", "target": "orc"}}],
+      "timerSets": [
+        {"name": "Default", "timers": []},
+        {"name": "Fight", "timers": [
+          {"name": "save", "interval": 600, "repeat": true, "commands": "save", "enabled": true},
+          {"name": "buff", "interval": 2.5, "repeat": false,
+           "commands": "cast shield;cast haste", "enabled": false}]}]})"));
+
+    auto again = load();
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(again->GetWorld(0)->m_settings, doc->m_worlds[0]->m_settings);
+    EXPECT_TRUE(again->GetWorld(1)->m_settings.IsDefault());
+    const CTimerArray* fight = again->FindTimerSet("Fight");
+    ASSERT_NE(fight, nullptr);
+    ASSERT_EQ(fight->GetCount(), 2);
+    const CTimer* buff = fight->GetTimer(1);
+    EXPECT_EQ(buff->m_tenths, 25);
+    EXPECT_FALSE(buff->m_repeat);
+    EXPECT_FALSE(buff->m_enabled);
+    EXPECT_EQ(buff->m_commands, "cast shield;cast haste");
+
+    const std::string before = ReadBytes(side);
+    ASSERT_TRUE(again->OnSaveDocument(list));
+    EXPECT_EQ(ReadBytes(side), before);
+
+    // Save As takes them to the new place too.
+    ASSERT_TRUE(again->OnSaveDocument(Path("Other.mud")));
+    EXPECT_EQ(ReadBytes(Path("Other.mud.json")), before);
+}
+
+// Each value that cannot be read is named, costs only itself, and is written
+// back as it came.
+TEST_F(WorldSettingsFileTest, DamagedVariablesAndTimersCostOnlyThemselves) {
+    const struct {
+        const char* what;
+        std::string file;
+        const char* problem;
+        std::vector<std::string> variables; // Dune's, by name
+        std::vector<std::string> fightTimers;
+    } cases[] = {
+        {"a variable that is not a text",
+         R"({"worlds": [{"name": "Dune", "variables": {"hp": 7, "target": "orc"}}]})",
+         "variable \"hp\" must be a text", {"target"}, {}},
+        {"a variable name that cannot be read back",
+         R"({"worlds": [{"name": "Dune", "variables": {"my target": "x", "a": "b"}}]})",
+         "variable \"my target\" is not a name", {"a"}, {}},
+        {"variables that are not an object",
+         R"({"worlds": [{"name": "Dune", "variables": ["orc"]}]})",
+         "\"variables\" must be an object of texts", {}, {}},
+        {"an interval below a tenth",
+         R"({"worlds": [], "timerSets": [{"name": "Fight", "timers": [
+             {"name": "fast", "interval": 0.05, "commands": "x"},
+             {"name": "ok", "interval": 1, "commands": "y"}]}]})",
+         "timer set \"Fight\", timer \"fast\": \"interval\" must be from 0.1", {}, {"ok"}},
+        {"a timer with a bad switch",
+         R"({"worlds": [], "timerSets": [{"name": "Fight", "timers": [
+             {"name": "t", "interval": 1, "repeat": "yes"}, {"name": "u", "interval": 3}]}]})",
+         "timer \"t\": \"repeat\" must be true or false", {}, {"u"}},
+        {"a set without a name",
+         R"({"worlds": [], "timerSets": [{"timers": []}, {"name": "Fight", "timers": []}]})",
+         "a timer set without a \"name\" text", {}, {}},
+        {"timer sets that are not a list", R"({"worlds": [], "timerSets": {"a": 1}})",
+         "\"timerSets\" must be a list", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.messages.clear();
+        auto doc = docWith({"Dune"});
+        ASSERT_TRUE(doc->OnSaveDocument(list));
+        WriteBytes(side, c.file);
+
+        auto loaded = load();
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_NE(ui.messages[0].find(c.problem), std::string::npos) << ui.messages[0];
+        std::vector<std::string> names;
+        for (const auto& [name, value] : loaded->GetWorld(0)->m_settings.variables.All())
+            names.push_back(name);
+        EXPECT_EQ(names, c.variables);
+        std::vector<std::string> timers;
+        if (const CTimerArray* fight = loaded->FindTimerSet("Fight"))
+            for (int i = 0; i < fight->GetCount(); ++i)
+                timers.push_back(fight->GetTimer(i)->GetName());
+        EXPECT_EQ(timers, c.fightTimers);
+        EXPECT_NE(loaded->FindTimerSet("Default"), nullptr);
+
+        // Saved and read again: the damaged value was written back, so the
+        // same problem is named again, and nothing readable was lost.
+        loaded->SetModifiedFlag();
+        ASSERT_TRUE(loaded->OnSaveDocument(list));
+        EXPECT_FALSE(fs::exists(side + ".damaged"));
+        ui.messages.clear();
+        auto again = load();
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_NE(ui.messages[0].find(c.problem), std::string::npos) << ui.messages[0];
+        EXPECT_EQ(again->GetWorld(0)->m_settings, loaded->GetWorld(0)->m_settings);
+    }
+
+    // A variable given a value of its own replaces the damaged one.
+    WriteBytes(side, R"({"worlds": [{"name": "Dune", "variables": {"hp": 7}}]})");
+    auto loaded = load();
+    loaded->GetWorld(0)->m_settings.variables.Set("hp", "8");
+    ASSERT_TRUE(loaded->OnSaveDocument(list));
+    EXPECT_EQ(readJson(side)["worlds"][0]["variables"], json::parse(R"({"hp": "8"})"));
+}
+
+// Timer sets are managed like the other four kinds, and the worlds that use
+// one follow it through a rename and fall back on "Default" when it goes.
+TEST_F(WorldSettingsFileTest, TimerSetsRenamedAndDeletedKeepTheWorldsInStep) {
+    auto doc = docWith({"Dune", "Zork"});
+    AddFightTimers(*doc);
+    doc->m_worlds[0]->m_settings.timerSet = "Fight";
+    doc->m_worlds[1]->m_settings.timerSet = "Fight";
+    FakeNamePrompts prompts;
+    SetManager manager(DocSets(*doc, SetKind::Timer), SetKind::Timer, &doc->m_worlds, ui, prompts);
+
+    manager.m_selected = "Default";
+    EXPECT_FALSE(manager.Rename());
+    EXPECT_EQ(ui.messages.back(), "You cannot rename the default set.");
+    manager.m_selected = "Fight";
+    prompts.answers = {"default"};
+    EXPECT_FALSE(manager.Rename());
+    EXPECT_EQ(ui.messages.back(), "A set with that name already exists, please choose another name.");
+    prompts.answers = {"Battle"};
+    ASSERT_TRUE(manager.Rename());
+    EXPECT_EQ(prompts.renamed.back(), "Fight");
+    EXPECT_EQ(doc->m_worlds[0]->m_settings.timerSet, "Battle");
+    EXPECT_EQ(doc->m_worlds[1]->m_settings.timerSet, "Battle");
+    prompts.answers = {"Battle Copy"};
+    ASSERT_TRUE(manager.Copy());
+    EXPECT_EQ(doc->FindTimerSet("Battle Copy")->GetCount(), 2);
+    ASSERT_TRUE(doc->OnSaveDocument(list));
+    EXPECT_EQ(readJson(side)["worlds"][1]["timerSet"], "Battle");
+    EXPECT_EQ(readJson(side)["timerSets"].size(), 3u);
+
+    doc->m_worlds[1]->m_settings.timerSet = "Battle Copy";
+    manager.m_selected = "Battle";
+    ui.answers = {true};
+    ASSERT_TRUE(manager.Delete());
+    EXPECT_EQ(doc->m_worlds[0]->m_settings.timerSet, "Default");
+    EXPECT_EQ(doc->m_worlds[1]->m_settings.timerSet, "Battle Copy");
+    ASSERT_TRUE(doc->OnSaveDocument(list));
+    auto again = load();
+    EXPECT_EQ(again->GetWorld(0)->m_settings.timerSet, "Default");
+    EXPECT_EQ(again->FindTimerSet("Battle"), nullptr);
+    EXPECT_NE(again->FindTimerSet("Battle Copy"), nullptr);
+}

@@ -71,6 +71,8 @@ struct AppSettings {
     std::int32_t m_screenReader = 0; // 0 or 1: settings that help reading with a screen reader
     // 0 or 1: the world windows show the gauges and room of the game's data
     std::int32_t m_gameDataBar = 1;
+    // 0 or 1: the worlds' timers run (Options -> Timers pauses them all)
+    std::int32_t m_timers = 1;
     // How the game is spoken while the screen reader setting is on: the
     // speech server's rate and volume (-100 to 100 each), and whether lines
     // are spoken while another program has the keyboard, and for the world

@@ -1,5 +1,6 @@
 #include "connection/CommandPipeline.h"
 
+#include "connection/CommandValues.h"
 #include "connection/TextBuffer.h"
 #include "gamedata/GameData.h"
 #include "model/Rules.h"
@@ -71,6 +72,7 @@ CommandContext CommandContextFor(const CMudDoc& doc, const CWorld* world, bool l
     if (world) {
         context.aliases = doc.FindAliasSet(world->m_aliasSet);
         context.speedWalks = doc.FindSpeedWalkSet(world->m_speedWalkSet);
+        context.variables = &world->m_settings.variables;
     }
     context.settings.stackingEnabled = doc.m_stackingEnabled != 0;
     context.settings.stackingChar = doc.m_stackingChar;
@@ -158,8 +160,8 @@ CommandOutcome RunCommand(std::string_view command, const CommandContext& contex
                                   context.speedWalks, outcome.shown);
     }
 
-    if (context.gameData)
-        working = ExpandGameData(working, *context.gameData);
+    working = ExpandCommandValues(working, {context.gameData, context.variables},
+                                  &outcome.unknownVariables);
 
     std::string lines = FitCommandLines(working + '\n');
     if (context.localEcho)

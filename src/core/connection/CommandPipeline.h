@@ -11,6 +11,7 @@ class GameData;
 class CMudDoc;
 class CSpeedWalkArray;
 class CWorld;
+class WorldVariables;
 
 // The document's four command settings, as plain values.
 struct CommandSettings {
@@ -34,6 +35,9 @@ struct CommandContext {
     // The game's data, when the world has GMCP or MSDP on: "@{name}" of
     // the commands is replaced by its value.
     const GameData* gameData = nullptr;
+    // The world's variables: "@{v.name}" of the commands is replaced by its
+    // value, or by nothing when it has none.
+    const WorldVariables* variables = nullptr;
 };
 
 // What the world window has to carry out for one command, in this order:
@@ -42,6 +46,8 @@ struct CommandContext {
 struct CommandOutcome {
     std::vector<std::string> shown;
     std::string queued;
+    // Variables the command read that have no value (each name once).
+    std::vector<std::string> unknownVariables;
 };
 
 // The context of a world window: its current world (null when it has none)

@@ -54,6 +54,9 @@ std::string Connected(const std::string& host, int port) {
     return Format("%%%%%% Connected to %s on port %d.\n", host.c_str(), port);
 }
 std::string Closed() { return Format("%%%%%% Disconnected from server.\n"); }
+std::string UnknownVariable(const std::string& name) {
+    return "%%% The variable " + name + " has no value: @{v." + name + "} was sent as nothing.\n";
+}
 } // namespace StatusLine
 
 bool IsNumericHost(const std::string& host) {

@@ -15,6 +15,8 @@ std::string ConnectFailed(int code);
 std::string Retrying(const std::string& host, int port);
 std::string Connected(const std::string& host, int port);
 std::string Closed();
+// A command read "@{v.name}" of a variable that has no value.
+std::string UnknownVariable(const std::string& name);
 } // namespace StatusLine
 
 // A host text that reads as a non-zero number by the rules of atoi (leading

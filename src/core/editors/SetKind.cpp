@@ -11,6 +11,8 @@ std::string& WorldSetName(CWorld& world, SetKind kind) {
         return world.m_macroSet;
     case SetKind::Alias:
         return world.m_aliasSet;
+    case SetKind::Timer:
+        return world.m_settings.timerSet;
     case SetKind::SpeedWalk:
         break;
     }
@@ -25,6 +27,8 @@ CSetList& DocSets(CMudDoc& doc, SetKind kind) {
         return doc.m_macroSets;
     case SetKind::Alias:
         return doc.m_aliasSets;
+    case SetKind::Timer:
+        return doc.m_timerSets;
     case SetKind::SpeedWalk:
         break;
     }
@@ -39,6 +43,8 @@ const char* NewSetPrompt(SetKind kind) {
         return "Enter a name for the new Macro set";
     case SetKind::Alias:
         return "Enter a name for the new Alias set";
+    case SetKind::Timer:
+        return "Enter a name for the new Timer set";
     case SetKind::SpeedWalk:
         break;
     }
@@ -53,6 +59,8 @@ const char* EditWithoutSetMessage(SetKind kind) {
         return "Select A Macro set, then select edit.";
     case SetKind::Alias:
         return "Select An Alias set, then select edit.";
+    case SetKind::Timer:
+        return "Select A Timer set, then select edit.";
     case SetKind::SpeedWalk:
         break;
     }
@@ -67,6 +75,8 @@ const char* ChangeSetCaption(SetKind kind) {
         return "Define / Select a Macro set.";
     case SetKind::Alias:
         return "Define / Select an Alias set.";
+    case SetKind::Timer:
+        return "Define / Select a Timer set.";
     case SetKind::SpeedWalk:
         break;
     }

@@ -6,9 +6,9 @@ class CMudDoc;
 class CSetList;
 class CWorld;
 
-// The four kinds of sets, numbered as the set manager and its callers know
-// them.
-enum class SetKind { Trigger = 1, Macro = 2, Alias = 3, SpeedWalk = 4 };
+// The kinds of sets, numbered as the set manager and its callers know them.
+// Timer sets live in the settings file beside the world list, not in it.
+enum class SetKind { Trigger = 1, Macro = 2, Alias = 3, SpeedWalk = 4, Timer = 5 };
 
 // The world's field that names its set of this kind.
 std::string& WorldSetName(CWorld& world, SetKind kind);

@@ -107,6 +107,35 @@ bool SetManager::Delete() {
     return true;
 }
 
+bool SetManager::Rename() {
+    CSelArray* set = selectedSet();
+    if (!set) {
+        m_ui.message("Please select a set to rename first.");
+        return false;
+    }
+    if (set->GetName() == "Default") {
+        m_ui.message("You cannot rename the default set.");
+        return false;
+    }
+    auto name = m_prompts.askRename(set->GetName());
+    if (!name || *name == set->GetName())
+        return false;
+    // A new spelling of the same name is no clash with itself.
+    const bool sameName = NamesEqual(*name, set->GetName());
+    if (const char* refusal = sameName && !name->empty() ? nullptr : newNameRefusal(*name)) {
+        m_ui.message(refusal);
+        return false;
+    }
+    const std::string old = set->GetName();
+    if (m_worlds)
+        for (const auto& world : *m_worlds)
+            if (world && WorldSetName(*world, m_kind) == old)
+                WorldSetName(*world, m_kind) = *name;
+    set->SetName(*name);
+    m_selected = *name;
+    return true;
+}
+
 bool SetManager::Ok() {
     if (m_selected.empty()) {
         m_ui.message("You must select a set before exiting this dialog.");

@@ -31,6 +31,9 @@ public:
     bool Copy();
     bool New();
     bool Delete();
+    // Gives the selected set a new name, and every world that used it the
+    // new name too. "Default" keeps its name: worlds fall back on it.
+    bool Rename();
     // False (after the message) while no set is selected.
     bool Ok();
 

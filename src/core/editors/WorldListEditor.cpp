@@ -129,6 +129,7 @@ void WorldListEditor::load(const CWorld& world) {
     m_fields.macroSet = world.m_macroSet;
     m_fields.aliasSet = world.m_aliasSet;
     m_fields.speedWalkSet = world.m_speedWalkSet;
+    m_fields.timerSet = world.m_settings.timerSet;
     m_fields.secure = world.m_settings.tls;
     m_fields.gameData = world.m_settings.gameData;
     m_fields.serverSounds = world.m_settings.serverSounds;
@@ -136,7 +137,8 @@ void WorldListEditor::load(const CWorld& world) {
 
 void WorldListEditor::clearFields() {
     m_fields = Fields{};
-    m_fields.triggerSet = m_fields.macroSet = m_fields.aliasSet = m_fields.speedWalkSet = "Default";
+    m_fields.triggerSet = m_fields.macroSet = m_fields.aliasSet = m_fields.speedWalkSet =
+        m_fields.timerSet = "Default";
 }
 
 void WorldListEditor::SelectionChanged(int line) {

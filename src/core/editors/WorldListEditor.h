@@ -28,6 +28,8 @@ public:
         std::string macroSet;
         std::string aliasSet;
         std::string speedWalkSet;
+        // Shown only: it changes through the set manager, like the others.
+        std::string timerSet;
         // "Secure connection (TLS)": the world's setting, stored with the
         // other fields.
         bool secure = false;

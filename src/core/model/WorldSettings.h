@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/WorldVariables.h"
+
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,11 @@ struct WorldSettings {
     bool gameData = true;
     // Let the server play sounds (Client.Media and MSP).
     bool serverSounds = true;
+    // The world's timer set, by name, as the world list names its other
+    // four sets.
+    std::string timerSet = "Default";
+    // The world's variables ("@{v.name}").
+    WorldVariables variables;
     // The keys of the world's entry that this version does not know, kept as
     // they came: the text of one JSON object, empty when there were none.
     std::string otherKeys;

@@ -3,6 +3,7 @@
 #include "persistence/Archive.h"
 #include "persistence/File.h"
 #include "persistence/FileError.h"
+#include "persistence/TimerSetsJson.h"
 #include "persistence/WorldSettingsFile.h"
 #include "base/UserInterface.h"
 
@@ -22,6 +23,8 @@ void CMudDoc::clear() {
     m_macroSets.Clear();
     m_aliasSets.Clear();
     m_speedWalkSets.Clear();
+    m_timerSets.Clear();
+    EnsureDefaultTimerSet(m_timerSets);
     m_speedWalkEnabled = 0;
     m_stackingEnabled = 0;
     m_stackingChar = ";";
@@ -79,13 +82,15 @@ bool CMudDoc::OnOpenDocument(const std::string& path) {
 }
 
 void CMudDoc::loadWorldSettings(const std::string& path) {
-    if (auto problem = LoadWorldSettings(path, m_worlds, m_settingsFile, &m_triggerSets))
+    if (auto problem = LoadWorldSettings(path, m_worlds, m_settingsFile, &m_triggerSets,
+                                         &m_timerSets))
         message(*problem);
 }
 
 std::optional<std::string> CMudDoc::saveWorldSettings(const std::string& path) {
     std::string keptAs;
-    if (auto problem = SaveWorldSettings(path, m_worlds, m_settingsFile, &keptAs, &m_triggerSets))
+    if (auto problem = SaveWorldSettings(path, m_worlds, m_settingsFile, &keptAs,
+                                         &m_triggerSets, &m_timerSets))
         return problem;
     if (!keptAs.empty() && m_env.ui)
         m_env.ui->notice("The damaged world settings file was kept as " + keptAs + ".");
@@ -337,4 +342,8 @@ CAliasArray* CMudDoc::FindAliasSet(std::string_view name) const {
 }
 CSpeedWalkArray* CMudDoc::FindSpeedWalkSet(std::string_view name) const {
     return static_cast<CSpeedWalkArray*>(m_speedWalkSets.FindByName(name));
+}
+
+CTimerArray* CMudDoc::FindTimerSet(std::string_view name) const {
+    return static_cast<CTimerArray*>(m_timerSets.FindSet(name));
 }

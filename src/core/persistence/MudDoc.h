@@ -2,6 +2,7 @@
 
 #include "model/Rules.h"
 #include "model/SetList.h"
+#include "model/Timer.h"
 #include "model/Trigger.h"
 #include "model/World.h"
 #include "persistence/WorldSettingsFile.h"
@@ -84,6 +85,7 @@ public:
     CMacroArray* FindMacroSet(std::string_view name) const;
     CAliasArray* FindAliasSet(std::string_view name) const;
     CSpeedWalkArray* FindSpeedWalkSet(std::string_view name) const;
+    CTimerArray* FindTimerSet(std::string_view name) const;
 
     void SetModifiedFlag(bool modified = true) { m_modified = modified; }
     bool IsModified() const { return m_modified; }
@@ -106,6 +108,9 @@ public:
     CSetList m_macroSets{CMacroArray::classCMacroArray};
     CSetList m_aliasSets{CAliasArray::classCAliasArray};
     CSetList m_speedWalkSets{CSpeedWalkArray::classCSpeedWalkArray};
+    // Kept in the settings file beside the world list, which also names
+    // each world's set; there is always a "Default".
+    CSetList m_timerSets{CTimerArray::classCTimerArray};
 
 private:
     void message(const std::string& text) const;

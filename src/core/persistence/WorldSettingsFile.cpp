@@ -5,7 +5,9 @@
 #include "model/World.h"
 #include "persistence/File.h"
 #include "persistence/FileError.h"
+#include "persistence/TimerSetsJson.h"
 #include "persistence/TriggerExtrasFile.h"
+#include "model/SetList.h"
 
 #include <nlohmann/json.hpp>
 
@@ -36,7 +38,13 @@ const Key kKeys[] = {
     {"trustedPort", &WorldSettings::trustedPort, true},
     {"gameData", &WorldSettings::gameData, true},
     {"serverSounds", &WorldSettings::serverSounds, true},
+    {"timerSet", &WorldSettings::timerSet, true},
 };
+
+// The world's variables: an object of name and text, beside the keys above
+// because it is not one value.
+constexpr std::string_view kVariablesKey = "variables";
+constexpr std::string_view kTimerSetsKey = "timerSets";
 
 // Keys whose value, unreadable, leaves it unknown whether the world is to be
 // connected with TLS.
@@ -45,7 +53,7 @@ bool DecidesTls(std::string_view name) {
 }
 
 bool IsKnownKey(std::string_view name) {
-    if (name == "name")
+    if (name == "name" || name == kVariablesKey)
         return true;
     for (const Key& key : kKeys)
         if (name == key.name)
@@ -76,12 +84,57 @@ void AddOtherKeys(json& object, const std::string& otherKeys) {
             object[it.key()] = it.value();
 }
 
-bool IsWorldsKey(std::string_view name) {
-    return name == "worlds";
+bool IsTopLevelKey(std::string_view name) {
+    return name == "worlds" || name == kTimerSetsKey;
 }
 
 std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
+}
+
+void VariablesToJson(const WorldSettings& settings, const json& unread, json& out) {
+    json variables = json::object();
+    for (const auto& [name, value] : settings.variables.All())
+        variables[name] = ShownText(value);
+    // A value that could not be read stays as it came until the variable
+    // is given a value of its own.
+    if (auto raw = unread.find(kVariablesKey); raw != unread.end()) {
+        if (raw->is_object()) {
+            for (auto it = raw->begin(); it != raw->end(); ++it)
+                if (!variables.contains(it.key()))
+                    variables[it.key()] = it.value();
+        } else if (variables.empty()) {
+            out[std::string(kVariablesKey)] = *raw;
+            return;
+        }
+    }
+    if (!variables.empty())
+        out[std::string(kVariablesKey)] = std::move(variables);
+}
+
+void VariablesFromJson(const json& entry, WorldSettings& settings, json& unread,
+                       std::vector<std::string>* problems) {
+    auto it = entry.find(kVariablesKey);
+    if (it == entry.end() || it->is_null())
+        return;
+    if (!it->is_object()) {
+        unread[std::string(kVariablesKey)] = *it;
+        if (problems)
+            problems->push_back("\"variables\" must be an object of texts");
+        return;
+    }
+    json bad = json::object();
+    for (auto v = it->begin(); v != it->end(); ++v) {
+        if (v->is_string() && settings.variables.Set(v.key(), v->get<std::string>()))
+            continue;
+        bad[v.key()] = *v;
+        if (problems)
+            problems->push_back("variable " + Quoted(v.key()) +
+                                (v->is_string() ? " is not a name a variable can have"
+                                                : " must be a text"));
+    }
+    if (!bad.empty())
+        unread[std::string(kVariablesKey)] = std::move(bad);
 }
 
 } // namespace
@@ -113,6 +166,7 @@ json WorldSettingsToJson(const WorldSettings& settings) {
                     out[key.name] = settings.*field;
             },
             key.field);
+    VariablesToJson(settings, unread, out);
     AddOtherKeys(out, settings.otherKeys);
     return out;
 }
@@ -163,6 +217,7 @@ WorldSettings WorldSettingsFromJson(const json& entry, std::vector<std::string>*
             },
             key.field);
     }
+    VariablesFromJson(entry, settings, unread, problems);
     // After every key is read, so that a readable "tlsUnknown": false cannot
     // clear what an unreadable "tls" left unknown.
     if (unread.contains("tls") || unread.contains("tlsUnknown"))
@@ -175,7 +230,9 @@ WorldSettings WorldSettingsFromJson(const json& entry, std::vector<std::string>*
 
 std::string WorldSettingsText(const WorldRecords& worlds, const std::string& otherKeys,
                               const std::vector<std::string>& keptEntries,
-                              const CSetList* triggerSets) {
+                              const CSetList* triggerSets,
+                              const CSetList* timerSets,
+                              const std::vector<std::string>& keptTimerSets) {
     // Worlds of one name take the entries of that name in order, so a world
     // with default settings still gets an entry when a later world of its
     // name has one.
@@ -212,12 +269,17 @@ std::string WorldSettingsText(const WorldRecords& worlds, const std::string& oth
         if (!sets.is_null())
             file[kTriggerSetsKey] = std::move(sets);
     }
+    // A world list with only the empty default timer set writes no timers,
+    // so a file written before timers existed comes back as it was.
+    if (timerSets && (!TimerSetsAreDefault(*timerSets) || !keptTimerSets.empty()))
+        file[std::string(kTimerSetsKey)] = TimerSetsToJson(*timerSets, keptTimerSets);
     AddOtherKeys(file, otherKeys);
     return file.dump(2) + "\n";
 }
 
 WorldSettingsRead ReadWorldSettingsText(std::string_view text, const WorldRecords& worlds,
-                                        const CSetList* triggerSets) {
+                                        const CSetList* triggerSets,
+                                        CSetList* timerSets) {
     // The parser recurses once per level: a file of brackets alone would
     // take the stack before it could be refused.
     if (JsonDepth(text) > kMaxWorldSettingsDepth)
@@ -280,14 +342,34 @@ WorldSettingsRead ReadWorldSettingsText(std::string_view text, const WorldRecord
         }
         worlds[i]->m_settings = std::move(s);
     }
-    read.otherKeys = OtherKeysOf(file, IsWorldsKey);
+    auto sets = file.find(kTimerSetsKey);
+    const bool setList = sets != file.end() && sets->is_array();
+    if (timerSets) {
+        if (setList) {
+            read.keptTimerSets = TimerSetsFromJson(*sets, *timerSets, read.problems);
+        } else {
+            timerSets->Clear();
+            EnsureDefaultTimerSet(*timerSets);
+            if (sets != file.end() && !sets->is_null())
+                read.problems.push_back("\"timerSets\" must be a list");
+        }
+    }
+    read.otherKeys = OtherKeysOf(file, IsTopLevelKey);
+    // Timer sets that are not a list, or that this caller does not read,
+    // stay as they came until there are sets of its own to write.
+    if (sets != file.end() && (!setList || !timerSets)) {
+        json other = ObjectOf(read.otherKeys);
+        other[std::string(kTimerSetsKey)] = *sets;
+        read.otherKeys = other.dump();
+    }
     if (triggerSets) {
-        auto sets = file.find(kTriggerSetsKey);
+        auto triggerList = file.find(kTriggerSetsKey);
         const json none;
-        ReadTriggerSetsJson(sets != file.end() ? *sets : none, *triggerSets, read.problems);
+        ReadTriggerSetsJson(triggerList != file.end() ? *triggerList : none, *triggerSets, read.problems);
         // A value that is no list at all stays in the file as it came, until
         // a trigger has settings of its own to write there.
-        const bool unreadable = sets != file.end() && !sets->is_null() && !sets->is_array();
+        const bool unreadable = triggerList != file.end() && !triggerList->is_null() &&
+                                !triggerList->is_array();
         if (!unreadable) {
             json other = ObjectOf(read.otherKeys);
             other.erase(kTriggerSetsKey);
@@ -328,18 +410,25 @@ std::string UnusedAsideName(const std::string& path) {
 std::optional<std::string> LoadWorldSettings(const std::string& worldListPath,
                                              const WorldRecords& worlds,
                                              WorldSettingsFileState& state,
-                                             const CSetList* triggerSets) {
+                                             const CSetList* triggerSets,
+                                             CSetList* timerSets) {
     const std::string path = WorldSettingsPath(worldListPath);
     state = {};
     if (triggerSets)
         ClearTriggerExtras(*triggerSets);
+    if (timerSets) {
+        timerSets->Clear();
+        EnsureDefaultTimerSet(*timerSets);
+    }
     if (!FileExists(path))
         return std::nullopt;
     std::string why;
     try {
-        WorldSettingsRead read = ReadWorldSettingsText(ReadWholeFile(path), worlds, triggerSets);
+        WorldSettingsRead read =
+            ReadWorldSettingsText(ReadWholeFile(path), worlds, triggerSets, timerSets);
         state.otherKeys = std::move(read.otherKeys);
         state.keptEntries = std::move(read.keptEntries);
+        state.keptTimerSets = std::move(read.keptTimerSets);
         if (read.problems.empty())
             return std::nullopt;
         std::string list;
@@ -375,18 +464,20 @@ std::optional<std::string> LoadWorldSettings(const std::string& worldListPath,
 std::optional<std::string> SaveWorldSettings(const std::string& worldListPath,
                                              const WorldRecords& worlds,
                                              WorldSettingsFileState& state, std::string* keptAs,
-                                             const CSetList* triggerSets) {
+                                             const CSetList* triggerSets,
+                                             const CSetList* timerSets) {
     const std::string path = WorldSettingsPath(worldListPath);
     const bool damagedHere = !state.damagedPath.empty() && state.damagedPath == path;
     bool needed = damagedHere || FileExists(path) || !state.otherKeys.empty() ||
-                  !state.keptEntries.empty();
+                  !state.keptEntries.empty() || !state.keptTimerSets.empty() ||
+                  (timerSets && !TimerSetsAreDefault(*timerSets));
     for (const auto& world : worlds)
         needed = needed || (world && !world->m_settings.IsDefault());
     needed = needed || (triggerSets && AnyTriggerExtras(*triggerSets));
     if (!needed)
         return std::nullopt;
-    const std::string text =
-        WorldSettingsText(worlds, state.otherKeys, state.keptEntries, triggerSets);
+    const std::string text = WorldSettingsText(worlds, state.otherKeys, state.keptEntries,
+                                               triggerSets, timerSets, state.keptTimerSets);
     if (damagedHere && FileExists(path)) {
         const std::string aside = UnusedAsideName(path);
         if (std::rename(path.c_str(), aside.c_str()) != 0) {

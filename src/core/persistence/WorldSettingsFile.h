@@ -18,7 +18,12 @@ class CWorld;
 // the world list file has no room for in "WorldLis.mud.json", UTF-8 JSON:
 //
 //     {"worlds": [{"name": "Dune", "tls": true, "trustedCertificate": "AB:CD:...",
-//                  "trustedHost": "dune.example", "trustedPort": 4001}]}
+//                  "trustedHost": "dune.example", "trustedPort": 4001,
+//                  "timerSet": "Fighting", "variables": {"target": "orc"}}],
+//      "timerSets": [...]}
+//
+// "timerSets" holds the document's timer sets (TimerSetsJson.h), written
+// only when there is more than the empty "Default" set.
 //
 // One entry for each world with a setting other than the default, matched to
 // its world by the name as the world list dialog shows it; two worlds of one
@@ -59,6 +64,8 @@ struct WorldSettingsRead {
     std::vector<std::string> keptEntries;
     // What could not be read, one problem a text.
     std::vector<std::string> problems;
+    // Timer sets that could not be read, kept as they came (JSON texts).
+    std::vector<std::string> keptTimerSets;
 };
 
 // The deepest nesting the file may have; deeper, it is not parsed at all.
@@ -68,14 +75,18 @@ inline constexpr int kMaxWorldSettingsDepth = 64;
 // and the kept entries.
 std::string WorldSettingsText(const WorldRecords& worlds, const std::string& otherKeys,
                               const std::vector<std::string>& keptEntries = {},
-                              const CSetList* triggerSets = nullptr);
+                              const CSetList* triggerSets = nullptr,
+                              const CSetList* timerSets = nullptr,
+                              const std::vector<std::string>& keptTimerSets = {});
 // Gives each world its settings from the text, entry by entry. Throws
 // WorldSettingsError, leaving every world as it was, only when the file as
 // a whole cannot be read (not JSON, nested too deeply, not an object,
 // "worlds" not a list). A trust of a file written before trust was bound
-// to an address is bound to the world's address now.
+// to an address is bound to the world's address now. Given timer sets, they
+// become the file's (only "Default" when it has none).
 WorldSettingsRead ReadWorldSettingsText(std::string_view text, const WorldRecords& worlds,
-                                        const CSetList* triggerSets = nullptr);
+                                        const CSetList* triggerSets = nullptr,
+                                        CSetList* timerSets = nullptr);
 
 // What the document remembers of the settings file it read.
 struct WorldSettingsFileState {
@@ -83,6 +94,8 @@ struct WorldSettingsFileState {
     std::string otherKeys;
     // Entries that could not be matched to a world, written back too.
     std::vector<std::string> keptEntries;
+    // Timer sets that could not be read, written back too.
+    std::vector<std::string> keptTimerSets;
     // A file that could not be read. It is never overwritten: the next save
     // to it moves it aside first.
     std::string damagedPath;
@@ -96,7 +109,8 @@ struct WorldSettingsFileState {
 std::optional<std::string> LoadWorldSettings(const std::string& worldListPath,
                                              const WorldRecords& worlds,
                                              WorldSettingsFileState& state,
-                                             const CSetList* triggerSets = nullptr);
+                                             const CSetList* triggerSets = nullptr,
+                                             CSetList* timerSets = nullptr);
 
 // Writes the settings file of the world list at worldListPath, atomically.
 // A world list whose worlds all have default settings gets no new file,
@@ -109,4 +123,5 @@ std::optional<std::string> SaveWorldSettings(const std::string& worldListPath,
                                              const WorldRecords& worlds,
                                              WorldSettingsFileState& state,
                                              std::string* keptAs = nullptr,
-                                             const CSetList* triggerSets = nullptr);
+                                             const CSetList* triggerSets = nullptr,
+                                             const CSetList* timerSets = nullptr);

@@ -77,6 +77,9 @@ constexpr std::array kCommands = {
                 "", ""},
     CommandInfo{C::GameData, "Show the data the game sends beside its text, live", "", ""},
     CommandInfo{C::Cascade, "Arrange windows so they overlap", "Cascade Windows", ""},
+    CommandInfo{C::Timers, "Edit the list of Timers associated with the active world", "", ""},
+    CommandInfo{C::TimersRunning, "Run or pause the timers of every world", "", ""},
+    CommandInfo{C::Variables, "Show and edit the variables of the active world", "", ""},
     CommandInfo{C::Tile, "Arrange windows as non-overlapping tiles", "Tile Windows", ""},
     CommandInfo{C::ArrangeIcons, "Arrange icons at the bottom of the window", "Arrange Icons", ""},
     CommandInfo{C::Exit, "Quit the application", "Exit", ""},
@@ -121,7 +124,8 @@ constexpr std::array kFile = {
 };
 constexpr std::array kEdit = {
     MenuItem{C::Aliases, "&Aliases..."},   MenuItem{C::Macros, "&Macros..."},
-    MenuItem{C::Triggers, "&Triggers..."}, kSep,
+    MenuItem{C::Triggers, "&Triggers..."}, MenuItem{C::Timers, "T&imers..."},
+    MenuItem{C::Variables, "&Variables..."}, kSep,
     MenuItem{C::WorldList, "&Worlds..."}, kSep,
     MenuItem{C::Find, "&Find..."},
 };
@@ -147,6 +151,7 @@ constexpr std::array kOptions = {
     MenuItem{C::CommandStacking, "&Command Stacking"},
     MenuItem{C::LocalEcho, "Local &Echo"},
     MenuItem{C::SpeedWalk, "S&peed walk..."},
+    MenuItem{C::TimersRunning, "T&imers"},
     kSep,
     MenuItem{C::CharacterSet, "Character Se&t..."},
     MenuItem{C::TelnetNegotiation, "Show Telnet &Negotiation"},
@@ -213,6 +218,8 @@ CommandState StateOf(Command id, const FrameState& s) {
         break;
     // Only a world window with a current world handles these.
     case C::Disconnect:
+    case C::Timers:
+    case C::Variables:
     case C::Triggers:
     case C::Aliases:
     case C::Macros:
@@ -264,6 +271,9 @@ CommandState StateOf(Command id, const FrameState& s) {
         break;
     case C::GameDataBar:
         check(s.gameDataBarShown);
+        break;
+    case C::TimersRunning:
+        check(s.timersRunning);
         break;
     case C::GameData:
         st.enabled = s.hasWorldWindow;

@@ -44,6 +44,9 @@ enum class Command {
     StatusBar,
     GameDataBar,
     GameData,
+    Timers,
+    TimersRunning,
+    Variables,
     Cascade,
     Tile,
     ArrangeIcons,
@@ -91,6 +94,7 @@ struct FrameState {
     bool toolbarShown = false;
     bool statusBarShown = false;
     bool gameDataBarShown = false;
+    bool timersRunning = false;
 };
 
 struct CommandState {

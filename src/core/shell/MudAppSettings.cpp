@@ -76,6 +76,7 @@ std::optional<CFileException> MudAppSettings::LoadSettings(Profile& profile) {
     m_settings.m_showTelnet = profile.GetProfileInt("Telnet", "ShowNegotiation", 0);
     m_settings.m_screenReader = profile.GetProfileInt("Accessibility", "ScreenReader", 0);
     m_settings.m_gameDataBar = profile.GetProfileInt("Display", "GameDataBar", 1) != 0 ? 1 : 0;
+    m_settings.m_timers = profile.GetProfileInt("Display", "Timers", 1) != 0 ? 1 : 0;
     m_settings.m_speechRate = std::clamp(profile.GetProfileInt("Speech", "Rate", 0), -100, 100);
     m_settings.m_scrollbackLines = std::clamp(profile.GetProfileInt("Scrollback", "Lines", 500),
                                               100, 1000000);
@@ -137,6 +138,7 @@ void MudAppSettings::SaveSettings(Profile& profile) {
     profile.WriteProfileInt("Telnet", "ShowNegotiation", m_settings.m_showTelnet);
     profile.WriteProfileInt("Accessibility", "ScreenReader", m_settings.m_screenReader);
     profile.WriteProfileInt("Display", "GameDataBar", m_settings.m_gameDataBar);
+    profile.WriteProfileInt("Display", "Timers", m_settings.m_timers);
     profile.WriteProfileInt("Speech", "Rate", m_settings.m_speechRate);
     profile.WriteProfileInt("Speech", "Volume", m_settings.m_speechVolume);
     profile.WriteProfileInt("Speech", "WhileInactive", m_settings.m_speakInactive);

@@ -20,6 +20,7 @@
 #include "display/WorldReader.h"
 #include "display/WorldHost.h"
 #include "display/WorldLayout.h"
+#include "display/WorldTimers.h"
 #include "persistence/MudDoc.h"
 #include "base/AppSettings.h"
 #include "shell/QtUserInterface.h"
@@ -57,6 +58,7 @@ CMudView::CMudView(WorldHost& host, QWidget* parent) : QWidget(parent), m_host(h
     m_status->SetColour(settings.m_foreground);
     m_status->SetBackground(settings.m_background);
     m_socket = new CMudSocket(this);
+    m_timers = new WorldTimers([this](const std::string& line) { sendTimerLine(line); }, this);
     m_text = std::make_unique<TextOutput>(*m_output, host.ui());
     m_incoming = std::make_unique<IncomingPipeline>(*m_text);
     m_incoming->SetCharset(&m_charset);
@@ -360,6 +362,7 @@ void CMudView::ConnectTo(CWorld* world, bool secure) {
     m_secureRequested = secure;
     m_approvedOnce.clear();
     m_socket->Disconnect();
+    m_timers->SetConnected(false);
     CMudDoc* doc = m_host.document();
     m_world.reset();
     if (doc) {
@@ -467,6 +470,9 @@ void CMudView::onSocketConnected(int error) {
     if (settings.m_connectSound != 0)
         m_host.ui().beep();
     ShowStatus(StatusLine::Connected(m_world->m_host, m_port));
+    ReloadTimers();
+    ApplyTimersSetting();
+    m_timers->SetConnected(true);
     showSecureState();
     // The game data window says "not connected" until now.
     refreshGameData();
@@ -515,6 +521,7 @@ void CMudView::abandonAttempt() {
 }
 
 void CMudView::onSocketClosed(int) {
+    m_timers->SetConnected(false);
     // The start of a line held back in case it was a sound trigger was text.
     if (std::string held = m_msp.Flush(); !held.empty()) {
         FireContext context{m_host.ui(), false};
@@ -661,6 +668,12 @@ void CMudView::OnSendCommand(const QString& command) {
     // included, so that the echo reads as what went out.
     const bool sevenBit = m_charset.Mode() == CharacterSet::SevenBit;
     CommandOutcome out = RunCommand(sevenBit ? toLatin1(command) : command.toStdString(), context);
+    for (const std::string& name : out.unknownVariables) {
+        if (std::find(m_toldVariables.begin(), m_toldVariables.end(), name) != m_toldVariables.end())
+            continue;
+        m_toldVariables.push_back(name);
+        ShowStatus(StatusLine::UnknownVariable(name));
+    }
     if (!sevenBit) {
         for (std::string& text : out.shown)
             text = encodeOutgoing(text);
@@ -679,4 +692,22 @@ void CMudView::OnSendCommand(const QString& command) {
     m_output->SetLocalEcho(false);
     if (!out.queued.empty())
         m_socket->SendFormat(out.queued);
+}
+
+void CMudView::ReloadTimers() {
+    const CMudDoc* doc = m_host.document();
+    m_timers->SetTimers(doc && m_world ? doc->FindTimerSet(m_world->m_settings.timerSet)
+                                       : nullptr);
+}
+
+void CMudView::ApplyTimersSetting() {
+    m_timers->SetPaused(m_host.settings().m_timers == 0);
+}
+
+void CMudView::sendTimerLine(const std::string& line) {
+    // Only a connected world runs its timers; a link that closed without
+    // its window hearing of it yet gets nothing either.
+    if (!m_socket->IsConnected())
+        return;
+    OnSendCommand(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
 }

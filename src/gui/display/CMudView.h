@@ -37,6 +37,7 @@ class OutputCaret;
 class QHostInfo;
 class WorldHost;
 class WorldReader;
+class WorldTimers;
 
 // One world window: the output on top, a divider line, the input line at
 // the bottom, and the connection to one world at a time.
@@ -116,6 +117,12 @@ public:
     void OnGameData();
     // View -> Game Data Bar changed: the bar follows the setting.
     void ApplyGameDataBar();
+    // The world's timer set, or which set it uses, changed: the timers
+    // follow it (those unchanged keep their time).
+    void ReloadTimers();
+    // Options -> Timers changed: the timers pause or go on.
+    void ApplyTimersSetting();
+    WorldTimers* timers() const { return m_timers; }
 
 public slots:
     // One command line to run through the outgoing pipeline; always reached
@@ -179,6 +186,8 @@ private:
     void endGameData();
     // The block without the server's sound trigger lines, which are played.
     std::string takeSoundLines(std::string block);
+    // Sends one line of a due timer as if typed.
+    void sendTimerLine(const std::string& line);
 
     WorldHost& m_host;
     COutputWnd* m_output = nullptr;
@@ -246,6 +255,10 @@ private:
     WorldFileDialogs m_fileDialogs = WorldFileDialogs::Desktop();
     // Buffered log text reaches the file within a second.
     QTimer m_logFlush;
+
+    WorldTimers* m_timers = nullptr;
+    // Variables without a value that a status line has named already.
+    std::vector<std::string> m_toldVariables;
 
     bool m_active = false;
     int m_activity = -1;

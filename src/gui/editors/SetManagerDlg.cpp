@@ -4,9 +4,11 @@
 #include "editors/EditorWidgets.h"
 #include "editors/MacroEditDlg.h"
 #include "editors/SpeedWalkDlgs.h"
+#include "editors/TimerDlgs.h"
 #include "editors/TriggerEditDlg.h"
 #include "model/Rules.h"
 #include "model/SetList.h"
+#include "model/Timer.h"
 #include "model/Trigger.h"
 
 #include <QHBoxLayout>
@@ -30,6 +32,8 @@ CSetManagerDlg::CSetManagerDlg(QWidget* parent, CSetList& sets, SetKind kind,
     m_copy = button(QStringLiteral("&Copy"), this);
     m_new = button(QStringLiteral("&New"), this);
     m_delete = button(QStringLiteral("&Delete"), this);
+    // Timer sets, which the world list file never held, can be renamed.
+    m_rename = button(QStringLiteral("&Rename"), this);
     m_cancel = button(QStringLiteral("&Cancel"), this);
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -48,6 +52,11 @@ CSetManagerDlg::CSetManagerDlg(QWidget* parent, CSetList& sets, SetKind kind,
         if (m_manager.Delete())
             refill();
     });
+    connect(m_rename, &QPushButton::clicked, this, [this] {
+        takeSelection();
+        if (m_manager.Rename())
+            refill();
+    });
     // Cancel keeps what the last handler left in the selection.
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
@@ -56,7 +65,7 @@ CSetManagerDlg::CSetManagerDlg(QWidget* parent, CSetList& sets, SetKind kind,
     });
 
     auto* buttons = new QVBoxLayout;
-    for (auto* b : {ok, m_edit, m_copy, m_new, m_delete, m_cancel})
+    for (auto* b : {ok, m_edit, m_copy, m_new, m_delete, m_rename, m_cancel})
         buttons->addWidget(b);
     buttons->addStretch();
     auto* listColumn = new QVBoxLayout;
@@ -82,6 +91,7 @@ void CSetManagerDlg::setCaption(const std::string& caption) {
 void CSetManagerDlg::setChoosingMode(bool choosing) {
     for (auto* b : {m_delete, m_new, m_edit, m_copy})
         b->setVisible(!choosing);
+    m_rename->setVisible(!choosing && m_manager.Kind() == SetKind::Timer);
     // In managing mode Escape and the close box still end the dialog as
     // Cancel; only the button is gone.
     m_cancel->setVisible(choosing);
@@ -126,6 +136,11 @@ void openSetEditor(QWidget* parent, CSelArray& set, SetKind kind, UserInterface&
     }
     case SetKind::SpeedWalk: {
         CSpeedWalkListDlg dlg(parent, static_cast<CSpeedWalkArray&>(set), ui);
+        dlg.exec();
+        break;
+    }
+    case SetKind::Timer: {
+        CTimerListDlg dlg(parent, static_cast<CTimerArray&>(set), ui);
         dlg.exec();
         break;
     }

@@ -48,6 +48,7 @@ private:
     QPushButton* m_copy;
     QPushButton* m_new;
     QPushButton* m_delete;
+    QPushButton* m_rename = nullptr;
     QPushButton* m_cancel;
 };
 

@@ -16,8 +16,8 @@
 using namespace editorwidgets;
 
 namespace {
-constexpr SetKind kKinds[4] = {SetKind::Trigger, SetKind::Macro, SetKind::Alias,
-                               SetKind::SpeedWalk};
+constexpr SetKind kKinds[5] = {SetKind::Trigger, SetKind::Macro, SetKind::Alias,
+                               SetKind::SpeedWalk, SetKind::Timer};
 }
 
 CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, bool connectMode,
@@ -50,13 +50,16 @@ CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, b
         QStringLiteral("Take vitals, room and other values the game sends beside its text"));
     m_serverSounds = new QCheckBox(QStringLiteral("Let the ser&ver play sounds"), this);
 
-    const QString setLabels[4] = {QStringLiteral("Trigger Set:"), QStringLiteral("Macro Set:"),
-                                  QStringLiteral("Alias Set:"), QStringLiteral("SpeedWalk Set:")};
-    const QString changeTexts[4] = {
+    const QString setLabels[5] = {QStringLiteral("Trigger Set:"), QStringLiteral("Macro Set:"),
+                                  QStringLiteral("Alias Set:"), QStringLiteral("SpeedWalk Set:"),
+                                  QStringLiteral("Timer Set:")};
+    // Every letter of "Change Timer set" belongs to another control already.
+    const QString changeTexts[5] = {
         QStringLiteral("Change &Trigger set"), QStringLiteral("Change &Macro set"),
-        QStringLiteral("Change A&lias set"), QStringLiteral("Change &Speedwalk")};
+        QStringLiteral("Change A&lias set"), QStringLiteral("Change &Speedwalk"),
+        QStringLiteral("Change Timer set (&W)")};
     auto* sets = new QGridLayout;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         auto* caption = new QLabel(setLabels[i], this);
         m_setNames[i] = new QLabel(this);
         m_setNames[i]->setTextFormat(Qt::PlainText);
@@ -190,8 +193,9 @@ void CWorldListDlg::showFields() {
     m_serverSounds->setChecked(f.serverSounds);
     setBoxText(m_description, f.description);
     setBoxText(m_connectText, f.connectText);
-    const std::string* names[4] = {&f.triggerSet, &f.macroSet, &f.aliasSet, &f.speedWalkSet};
-    for (int i = 0; i < 4; ++i) {
+    const std::string* names[5] = {&f.triggerSet, &f.macroSet, &f.aliasSet, &f.speedWalkSet,
+                                   &f.timerSet};
+    for (int i = 0; i < 5; ++i) {
         m_setNames[i]->setText(shownText(*names[i]));
         // The set's name stands beside its Change button; a reader on the
         // button hears it too.

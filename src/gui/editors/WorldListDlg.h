@@ -68,9 +68,9 @@ private:
     QCheckBox* m_gameData;
     QCheckBox* m_serverSounds;
     TrustedCertificateRow* m_trust;
-    QLabel* m_setNames[4];
-    QString m_setCaptions[4];
-    QPushButton* m_changeButtons[4] = {};
+    QLabel* m_setNames[5];
+    QString m_setCaptions[5];
+    QPushButton* m_changeButtons[5] = {};
     QPlainTextEdit* m_description;
     QPlainTextEdit* m_connectText;
     QPushButton* m_connect;

@@ -29,6 +29,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 CMainFrame::CMainFrame(CMudApp& app, QWidget* parent) : QMainWindow(parent), m_app(app) {
     setWindowTitle(QStringLiteral("Tarn"));
@@ -146,6 +147,11 @@ void CMainFrame::createBars() {
     });
     // The idle update of the old toolbar: states also follow the clock.
     connect(m_status->clockTimer(), &QTimer::timeout, this, [this] { RefreshCommands(); });
+    connect(m_status->timersButton(), &QToolButton::clicked, this, [this] {
+        if (QAction* timers = m_actions->action(Command::TimersRunning))
+            timers->trigger();
+        RefreshCommands();
+    });
 }
 
 void CMainFrame::installFrameCommands() {
@@ -350,11 +356,13 @@ FrameState CMainFrame::currentState() const {
     s.toolbarShown = !m_toolBar->isHidden();
     s.statusBarShown = !m_status->isHidden();
     s.gameDataBarShown = m_app.settings().m_gameDataBar != 0;
+    s.timersRunning = m_app.settings().m_timers != 0;
     return s;
 }
 
 void CMainFrame::RefreshCommands() {
     m_actions->Refresh(currentState());
+    m_status->SetTimersRunning(m_app.settings().m_timers != 0);
 }
 
 void CMainFrame::SaveBarState(Profile& profile) const {

@@ -390,6 +390,10 @@ void CMudApp::OnEditWorldList() {
                  active ? WindowWorld(*active, *doc) : nullptr);
     // Saved whatever the dialog returned: the editors change in place.
     doc->OnSaveDocument(m_worldListPath);
+    // A world may run another timer set now, or its set may have changed.
+    if (m_frame)
+        for (CMudView* v : m_frame->worldViews())
+            v->ReloadTimers();
 }
 
 void CMudApp::OnFont() {

@@ -2,6 +2,8 @@
 #include "editors/AliasEditDlg.h"
 #include "editors/CommandSettingsDlgs.h"
 #include "editors/MacroEditDlg.h"
+#include "editors/TimerDlgs.h"
+#include "editors/VariablesDlg.h"
 #include "editors/TriggerEditDlg.h"
 #include "editors/TriggerPackCommands.h"
 #include "editors/WorldListDlg.h"
@@ -82,6 +84,39 @@ void InstallCommandHandlers(CMainFrame& frame, CMudApp& app) {
             CAliasEditDlg dialog(&frame, *set, app.ui());
             dialog.exec();
         }
+    });
+    a.setHandler(Command::Timers, [&frame, &app] {
+        CMudView* v = frame.activeView();
+        CMudDoc* doc = app.document();
+        if (!v || !doc || !v->currentWorld())
+            return;
+        // A world whose set is gone runs none; its editor opens on "Default".
+        CTimerArray* set = doc->FindTimerSet(v->currentWorld()->m_settings.timerSet);
+        if (!set)
+            set = doc->FindTimerSet("Default");
+        if (!set)
+            return;
+        CTimerListDlg dialog(&frame, *set, app.ui());
+        dialog.exec();
+        doc->SetModifiedFlag();
+        for (CMudView* view : frame.worldViews())
+            view->ReloadTimers();
+    });
+    a.setHandler(Command::TimersRunning, [&frame, &app] {
+        app.settings().m_timers = app.settings().m_timers == 0 ? 1 : 0;
+        for (CMudView* v : frame.worldViews())
+            v->ApplyTimersSetting();
+    });
+    a.setHandler(Command::Variables, [&frame, &app] {
+        CMudView* v = frame.activeView();
+        CMudDoc* doc = app.document();
+        if (!v || !doc || !v->currentWorld())
+            return;
+        CWorld& world = *v->currentWorld();
+        CVariablesDlg dialog(&frame, shownText(world.m_name), world.m_settings.variables,
+                             app.ui());
+        dialog.exec();
+        doc->SetModifiedFlag();
     });
     frame.setMacroEditor([&app](QWidget* parent, CMacroArray& set) {
         CMacroEditDlg dialog(parent, set, app.ui());

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSizeGrip>
+#include <QToolButton>
 
 namespace {
 
@@ -26,6 +27,16 @@ FrameStatusBar::FrameStatusBar(QWidget* parent) : QStatusBar(parent) {
     m_message->setObjectName(QStringLiteral("messagePane"));
     m_message->setContentsMargins(3, 0, 3, 0);
     addWidget(m_message, 1);
+    // A switch, not a pane: a click pauses or resumes every world's timers
+    // as Options -> Timers does.
+    m_timers = new QToolButton(this);
+    m_timers->setObjectName(QStringLiteral("timersSwitch"));
+    m_timers->setText(QStringLiteral("Timers"));
+    m_timers->setCheckable(true);
+    m_timers->setAutoRaise(true);
+    m_timers->setFocusPolicy(Qt::NoFocus);
+    addPermanentWidget(m_timers);
+    SetTimersRunning(true);
     m_caps = addPane(QStringLiteral("CAP"));
     m_num = addPane(QStringLiteral("NUM"));
     m_scroll = addPane(QStringLiteral("SCRL"));
@@ -127,4 +138,12 @@ bool FrameStatusBar::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QStatusBar::eventFilter(watched, event);
+}
+
+void FrameStatusBar::SetTimersRunning(bool running) {
+    m_timers->setChecked(running);
+    m_timers->setAccessibleName(running ? QStringLiteral("Timers running")
+                                        : QStringLiteral("Timers paused"));
+    m_timers->setToolTip(running ? QStringLiteral("Timers run: click to pause them")
+                                 : QStringLiteral("Timers are paused: click to run them"));
 }

@@ -6,6 +6,7 @@
 #include <ctime>
 
 class QLabel;
+class QToolButton;
 
 // The main frame's status bar: the message pane ("Ready" when idle, the
 // prompt of the menu item or button under the pointer otherwise), the
@@ -24,6 +25,9 @@ public:
     void SetLockStates(bool caps, bool num, bool scroll);
     // Menus open and close.
     void SetMenuOpen(bool open);
+    // The "Timers" switch shows whether the worlds' timers run.
+    void SetTimersRunning(bool running);
+    QToolButton* timersButton() const { return m_timers; }
     bool isMenuOpen() const { return m_menuOpen; }
 
     QLabel* messagePane() const { return m_message; }
@@ -47,6 +51,7 @@ private:
     QLabel* m_scroll;
     QLabel* m_date;
     QLabel* m_time;
+    QToolButton* m_timers;
     QTimer m_clock;
     bool m_menuOpen = false;
 };
