@@ -155,6 +155,14 @@ std::vector<std::string> IncomingPipeline::Handle(std::string_view block,
                        std::any_of(m_matches.begin(), m_matches.end(), [](const auto& m) {
                            return m.trigger && ChangesLine(m.trigger->m_extras);
                        });
+    if (m_variables && !m_matches.empty()) {
+        // A match in the front seen before set its variable then.
+        std::vector<TriggerLineMatch> fresh;
+        for (const TriggerLineMatch& match : m_matches)
+            if (match.end > view.seen && match.trigger && !match.trigger->m_extras.setVariable.empty())
+                fresh.push_back(match);
+        ApplyVariableMatches(fresh, *m_variables);
+    }
     if (shape) {
         ShowShaped(block, view);
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/LineShaper.h"
+#include "model/WorldVariables.h"
 #include "connection/TriggerRunner.h"
 
 #include <string>
@@ -18,6 +19,9 @@ struct FireContext;
 // output, the log and the triggers.
 class IncomingPipeline {
 public:
+    // The variables that triggers which set one from their match write to
+    // (none: such triggers set nothing).
+    void SetVariables(WorldVariables* variables) { m_variables = variables; }
     explicit IncomingPipeline(TextOutput& output) : m_output(output) {}
 
     // The connection's character set; without one the text is read as the
@@ -86,5 +90,6 @@ private:
     std::string m_cutCharacter;
     LineShaper m_shaper;
     std::vector<TriggerLineMatch> m_matches;
+    WorldVariables* m_variables = nullptr;
     bool m_logGagged = true;
 };

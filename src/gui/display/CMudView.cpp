@@ -569,10 +569,12 @@ void CMudView::onSocketData(std::string block) {
     m_freshLine = false;
     FireContext context{m_host.ui(), m_host.settings().m_triggerSounds != 0};
     std::vector<std::string> answers;
-    if (const CMudDoc* doc = m_host.document())
+    if (const CMudDoc* doc = m_host.document()) {
+        m_incoming->SetVariables(m_world ? &m_world->m_settings.variables : nullptr);
         answers = m_incoming->HandleBlock(block, *doc, m_world.get(), context);
-    else
+    } else {
         answers = m_incoming->HandleBlock(block, nullptr, context);
+    }
     for (const std::string& answer : answers)
         postCommand(answer);
     // The world bar shows no more than the activity mark for incoming text,
