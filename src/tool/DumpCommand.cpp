@@ -26,6 +26,9 @@ const Command kDump = {
     "\"trustedCertificate\" (the SHA-256 fingerprint of a certificate trusted\n"
     "for it) with \"trustedHost\" and \"trustedPort\" (the address it is trusted\n"
     "for) and any keys this version does not know.\n\n"
+    "A connect text that names the world's password (@{password}, kept in the\n"
+    "keychain) shows ******** in its place and the world is marked\n"
+    "\"passwordInKeychain\": true, which build reads back.\n\n"
     "Exit status: 0 loaded, 1 the file cannot be loaded (missing, damaged, or\n"
     "written by a newer version), 2 wrong command line.\n",
     run};
