@@ -18,6 +18,9 @@ packages=(
   at-spi2-core python3-pyatspi dbus openbox
   desktop-file-utils appstream dpkg-dev file groff-base
   libutf8proc-dev libpcre2-dev
+  # Passwords go to the desktop's keychain; the keychain's tests run a
+  # Secret Service of their own on a private session bus.
+  qtkeychain-qt6-dev gnome-keyring dbus dbus-x11
   libspeechd-dev speech-dispatcher espeak-ng speech-dispatcher-espeak-ng
   # -extra holds the Oblique faces the font-choice test slants with.
   fonts-dejavu-core fonts-dejavu-extra

@@ -96,7 +96,7 @@ TEST(WorldListKeychainSteps, RenameCopyDeleteAndAddressKeepTheKeychainInStep) {
              t.ui.answers.push_back(false);
              ASSERT_TRUE(t.editor.Copy());
              // The copy still names a password: it is asked for on connect.
-             EXPECT_EQ(t.editor.m_fields.connectText, "connect bob @{password}");
+             EXPECT_EQ(t.editor.m_fields.connectText, "connect bob ********");
          },
          {{entry("Zork", "zork.example", 4000), "hunter2"}}},
         {"delete",
@@ -159,7 +159,7 @@ TEST_F(WorldListKeychain, ATypedPasswordIsKeptWhenTheFieldsAreStored) {
 TEST_F(WorldListKeychain, MovingTheLastWordKeepsOnlyThePlaceholder) {
     editor.SelectionChanged(0); // Aardwolf: "connect amy secret"
     ASSERT_TRUE(editor.MoveWordToKeychain(-1));
-    EXPECT_EQ(editor.m_fields.connectText, "connect amy @{password}");
+    EXPECT_EQ(editor.m_fields.connectText, "connect amy ********");
     auto aard = editor.SelectedWorld();
     EXPECT_EQ(aard->m_connectText, "connect amy @{password}");
     EXPECT_EQ(keychain.entries[entry("Aardwolf", "aard.example", 23)], "secret");
@@ -202,4 +202,33 @@ TEST_F(WorldListKeychain, ALockedKeychainIsToldWhenAWorldIsRenamed) {
     EXPECT_EQ(ui.messages[0],
               "The keychain could not keep the password under the new name: the keychain is "
               "locked.");
+}
+
+TEST_F(WorldListKeychain, TheConnectTextFieldShowsTheMask) {
+    EXPECT_EQ(editor.m_fields.connectText, "connect bob ********");
+    struct Case {
+        const char* stored;
+        const char* typed;
+        const char* after;
+    };
+    const Case cases[] = {
+        // Untouched: the world keeps its bytes.
+        {"connect bob @{password}", "connect bob ********", "connect bob @{password}"},
+        {"say ********", "say ********", "say ********"},
+        // Edited around the mask: the mask stays the password's place.
+        {"connect bob @{password}", "connect robert ********", "connect robert @{password}"},
+        {"connect bob @{password}", "connect robert @{password}", "connect robert @{password}"},
+        {"connect bob @{password}", "connect robert", "connect robert"},
+        // A mask typed into a text without a password is only text.
+        {"connect bob", "connect bob ********", "connect bob ********"},
+        {"connect bob", "connect bob @{password}", "connect bob @{password}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " / " + c.typed);
+        EXPECT_EQ(WorldListEditor::StoredConnectText(c.typed, c.stored), c.after);
+    }
+    // Through the editor: typed into the field and stored.
+    ASSERT_TRUE(editor.TakeFields("zork.example", "4000", "", "connect robert ********"));
+    editor.StoreFields();
+    EXPECT_EQ(zork->m_connectText, "connect robert @{password}");
 }

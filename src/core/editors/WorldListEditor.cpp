@@ -111,7 +111,7 @@ void WorldListEditor::StoreFields() {
         const KeychainKey before = KeyOf(*world);
         world->m_host = m_fields.host;
         world->m_port = m_fields.port;
-        world->m_connectText = m_fields.connectText;
+        world->m_connectText = StoredConnectText(m_fields.connectText, world->m_connectText);
         // The password belongs to the world at its address: it follows the
         // world there.
         if (const KeychainKey after = KeyOf(*world);
@@ -149,7 +149,7 @@ void WorldListEditor::load(const CWorld& world) {
     m_fields.selected = world.m_name;
     m_fields.host = world.m_host;
     m_fields.port = world.m_port;
-    m_fields.connectText = world.m_connectText;
+    m_fields.connectText = MaskPassword(world.m_connectText);
     m_fields.description = world.m_description;
     m_fields.triggerSet = world.m_triggerSet;
     m_fields.macroSet = world.m_macroSet;
@@ -289,6 +289,15 @@ std::shared_ptr<CWorld> WorldListEditor::Finish(int listLine, int& storedIndex) 
     return world;
 }
 
+std::string WorldListEditor::StoredConnectText(const std::string& shown,
+                                              const std::string& stored) {
+    if (shown == MaskPassword(stored))
+        return stored;
+    // The field showed the mask where the password goes; a mask typed into
+    // a text that names no password is only text.
+    return NamesPassword(stored) ? UnmaskPassword(shown) : shown;
+}
+
 KeychainKey WorldListEditor::KeyOf(const CWorld& world) {
     return {world.m_name, world.m_host, world.m_port};
 }
@@ -328,7 +337,7 @@ bool WorldListEditor::MoveWordToKeychain(int word) {
     WipeString(world->m_connectText);
     world->m_connectText = outcome.moved->connectText;
     WipeString(m_fields.connectText);
-    m_fields.connectText = world->m_connectText;
+    m_fields.connectText = MaskPassword(world->m_connectText);
     return true;
 }
 

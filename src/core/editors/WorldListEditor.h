@@ -21,6 +21,7 @@ class UserInterface;
 class WorldListEditor {
 public:
     struct Fields {
+        // As shown: the password's placeholder masked.
         std::string connectText;
         std::string host;
         std::uint16_t port = 0;
@@ -95,6 +96,10 @@ public:
     // settings kept beside the world list) under a name the user gives.
     bool Copy();
 
+    // The connect text field shows the password's place as the mask, like
+    // every other place that shows the text. What goes back into the world
+    // for what the field holds now (`shown`), given what the world held.
+    static std::string StoredConnectText(const std::string& shown, const std::string& stored);
     // The keychain entry of a world.
     static KeychainKey KeyOf(const CWorld& world);
     // The selected world's password, for the "Password" field. Only a world
