@@ -4,6 +4,7 @@
 #include "keychain/SecretServiceKeychain.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusObjectPath>
 #include <QDBusReply>
