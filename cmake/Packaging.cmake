@@ -30,7 +30,10 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Wayland sessions run the client through XWayland without it.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
+# Passwords are kept by the desktop's Secret Service (the Qt keychain
+# library itself comes in through the shared-library dependencies); without
+# one the client asks for them when connecting.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland, gnome-keyring")
 # The game is spoken through the desktop's speech server, when there is one.
 # Qt Multimedia plays server and trigger sounds through GStreamer, whose
 # decoders (OGG in -base; WAV, MP3 and the audio output in -good) are

@@ -20,6 +20,9 @@ packages=(
   libutf8proc-dev libpcre2-dev
   # Optional: picks the few regular-expression triggers worth running per line.
   libhyperscan-dev
+  # Passwords go to the desktop's keychain; the keychain's tests run a
+  # Secret Service of their own on a private session bus.
+  qtkeychain-qt6-dev gnome-keyring dbus dbus-x11
   libspeechd-dev speech-dispatcher espeak-ng speech-dispatcher-espeak-ng
   # -extra holds the Oblique faces the font-choice test slants with.
   fonts-dejavu-core fonts-dejavu-extra

@@ -37,6 +37,9 @@ const Command kDump = {
     "\"interval\" (seconds, in tenths from 0.1 to 86400), \"repeat\" (false: once\n"
     "after connecting), \"commands\" (one a line) and \"enabled\". Their texts\n"
     "and the variables' are UTF-8, as in the settings file.\n\n"
+    "A connect text that names the world's password (@{password}, kept in the\n"
+    "keychain) shows ******** in its place and the world is marked\n"
+    "\"passwordInKeychain\": true, which build reads back.\n\n"
     "Exit status: 0 loaded, 1 the file cannot be loaded (missing, damaged, or\n"
     "written by a newer version), 2 wrong command line.\n",
     run};

@@ -2,6 +2,7 @@
 
 #include "Json.h"
 
+#include "keychain/ConnectPassword.h"
 #include "persistence/TimerSetsJson.h"
 #include "persistence/TriggerExtrasFile.h"
 #include "persistence/WorldSettingsFile.h"
@@ -85,12 +86,16 @@ json WorldListToJson(const CMudDoc& doc, int version) {
         worlds.push_back({{"name", BytesToJson(w->m_name)},
                           {"host", BytesToJson(w->m_host)},
                           {"port", w->m_port},
-                          {"connectText", BytesToJson(w->m_connectText)},
+                          {"connectText", BytesToJson(MaskPassword(w->m_connectText))},
                           {"description", BytesToJson(w->m_description)},
                           {"triggerSet", BytesToJson(w->m_triggerSet)},
                           {"macroSet", BytesToJson(w->m_macroSet)},
                           {"aliasSet", BytesToJson(w->m_aliasSet)},
                           {"speedWalkSet", BytesToJson(w->m_speedWalkSet)}});
+        // What is printed may end up anywhere: the placeholder shows masked,
+        // as on screen, and this mark lets build read the mask back.
+        if (NamesPassword(w->m_connectText))
+            worlds.back()["passwordInKeychain"] = true;
         // The settings kept beside the world list, for a world that has any.
         if (!w->m_settings.IsDefault())
             worlds.back()["settings"] = WorldSettingsToJson(w->m_settings);
@@ -151,6 +156,12 @@ void WorldListFromJson(const json& in, CMudDoc& doc) {
             throw JsonError("port must be between 0 and 65535");
         world->m_port = static_cast<std::uint16_t>(port);
         world->m_connectText = StringField(w, "connectText", "");
+        if (Given(w, "passwordInKeychain")) {
+            if (!w["passwordInKeychain"].is_boolean())
+                throw JsonError("passwordInKeychain must be true or false");
+            if (w["passwordInKeychain"].get<bool>())
+                world->m_connectText = UnmaskPassword(world->m_connectText);
+        }
         world->m_description = StringField(w, "description", "");
         world->m_triggerSet = StringField(w, "triggerSet", "Default");
         world->m_macroSet = StringField(w, "macroSet", "Default");

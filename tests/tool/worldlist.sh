@@ -27,6 +27,24 @@ assert open(sys.argv[2], encoding="utf-8").read().count("Caf\u00e9") == 1
 PY
 check "dump gives back what build was given" $?
 
+# a connect text naming the keychain's password: the file keeps the
+# placeholder, dump shows the mask, and build reads the dump back
+echo '{"worlds":[{"name":"K","host":"h","port":1,"connectText":"connect bob @{password}"}]}' \
+  | "$tarnctl" build "$dir/k.mud" 2>/dev/null
+grep -q '@{password}' "$dir/k.mud"
+check "the world list keeps the placeholder" $?
+"$tarnctl" dump "$dir/k.mud" > "$dir/k.json"
+python3 - "$dir/k.json" <<'PY'
+import json, sys
+w = json.load(open(sys.argv[1]))["worlds"][0]
+assert w["connectText"] == "connect bob ********", w
+assert w["passwordInKeychain"] is True, w
+PY
+check "dump masks the password and marks the world" $?
+"$tarnctl" build "$dir/k2.mud" < "$dir/k.json" 2>/dev/null
+cmp -s "$dir/k.mud" "$dir/k2.mud"
+check "build of the dump gives the placeholder back" $?
+
 # a second build of the same JSON writes identical bytes
 "$tarnctl" build "$dir/w2.mud" < "$dir/in.json" 2>/dev/null
 cmp -s "$dir/w.mud" "$dir/w2.mud"

@@ -4,6 +4,7 @@
 #include "editors/NamePrompts.h"
 #include "persistence/MudDoc.h"
 #include "base/UserInterface.h"
+#include "keychain/ConnectPassword.h"
 
 #include <algorithm>
 
@@ -11,8 +12,9 @@ namespace {
 const char* const kNameExists = "That world name already exists, choose another name.";
 }
 
-WorldListEditor::WorldListEditor(CMudDoc& doc, UserInterface& ui, NamePrompts& prompts)
-    : m_doc(doc), m_ui(ui), m_prompts(prompts) {
+WorldListEditor::WorldListEditor(CMudDoc& doc, UserInterface& ui, NamePrompts& prompts,
+                                 Keychain* keychain)
+    : m_doc(doc), m_ui(ui), m_prompts(prompts), m_keychain(keychain) {
     clearFields();
 }
 
@@ -72,6 +74,9 @@ void WorldListEditor::Open(int storedIndex, const CWorld* preferred) {
 }
 
 void WorldListEditor::select(std::shared_ptr<CWorld> world) {
+    // A typed password belongs to the world it was typed for.
+    m_passwordTyped = false;
+    m_typedPassword.clear();
     m_world = std::move(world);
     if (m_world)
         load(*m_world);
@@ -103,9 +108,30 @@ bool WorldListEditor::TakeFields(const std::string& host, const std::string& por
 
 void WorldListEditor::StoreFields() {
     if (auto world = SelectedWorld()) {
+        const KeychainKey before = KeyOf(*world);
         world->m_host = m_fields.host;
         world->m_port = m_fields.port;
-        world->m_connectText = m_fields.connectText;
+        world->m_connectText = StoredConnectText(m_fields.connectText, world->m_connectText);
+        // The password belongs to the world at its address: it follows the
+        // world there.
+        if (const KeychainKey after = KeyOf(*world);
+            m_keychain && after != before && NamesPassword(world->m_connectText))
+            tellKeychainFailure("follow the world to its new address",
+                                m_keychain->Rename(before, after));
+        if (m_passwordTyped) {
+            m_passwordTyped = false;
+            const KeychainResult kept =
+                !m_keychain ? KeychainResult::NoKeychain
+                : m_typedPassword.empty() ? m_keychain->Remove(KeyOf(*world))
+                                          : m_keychain->Store(KeyOf(*world), m_typedPassword.view());
+            m_typedPassword.clear();
+            // Taking out a password that was never there is no failure.
+            if (kept != KeychainResult::Ok && kept != KeychainResult::NotFound)
+                m_ui.message("The password could not be kept in the keychain: " +
+                             KeychainResultText(kept) +
+                             ". It will be asked for when connecting, and is never written "
+                             "to a file.");
+        }
         world->m_description = m_fields.description;
         // A ticked or cleared box is the player's decision, which also
         // settles a setting the settings file could not tell.
@@ -123,7 +149,7 @@ void WorldListEditor::load(const CWorld& world) {
     m_fields.selected = world.m_name;
     m_fields.host = world.m_host;
     m_fields.port = world.m_port;
-    m_fields.connectText = world.m_connectText;
+    m_fields.connectText = MaskPassword(world.m_connectText);
     m_fields.description = world.m_description;
     m_fields.triggerSet = world.m_triggerSet;
     m_fields.macroSet = world.m_macroSet;
@@ -177,6 +203,8 @@ bool WorldListEditor::Delete() {
         return false;
     if (!m_ui.askOkCancel("Delete world " + world->m_name + " ?"))
         return false;
+    if (m_keychain && NamesPassword(world->m_connectText))
+        tellKeychainFailure("forget the world's password", m_keychain->Remove(KeyOf(*world)));
     // The document lets go of the record; a world window still connected to
     // it keeps it alive through its own reference.
     for (int i = 0; i < m_doc.GetWorldCount(); ++i) {
@@ -203,7 +231,11 @@ bool WorldListEditor::Rename() {
         m_ui.message(kNameExists);
         return false;
     }
+    const KeychainKey before = KeyOf(*world);
     world->m_name = *name;
+    if (m_keychain && NamesPassword(world->m_connectText))
+        tellKeychainFailure("keep the password under the new name",
+                            m_keychain->Rename(before, KeyOf(*world)));
     load(*world);
     return true;
 }
@@ -224,6 +256,10 @@ bool WorldListEditor::Copy() {
     }
     auto copy = std::make_shared<CWorld>(*world);
     copy->m_name = *name;
+    // Another character on the same game usually has a password of its own.
+    if (m_keychain && NamesPassword(world->m_connectText) &&
+        m_ui.askOkCancel("Copy the password of " + world->m_name + " to " + *name + " too?"))
+        tellKeychainFailure("copy the password", m_keychain->Copy(KeyOf(*world), KeyOf(*copy)));
     m_doc.AddWorld(copy);
     select(copy);
     return true;
@@ -253,4 +289,63 @@ std::shared_ptr<CWorld> WorldListEditor::Finish(int listLine, int& storedIndex) 
     if (world)
         StoreFields();
     return world;
+}
+
+std::string WorldListEditor::StoredConnectText(const std::string& shown,
+                                              const std::string& stored) {
+    if (shown == MaskPassword(stored))
+        return stored;
+    // The field showed the mask where the password goes; a mask typed into
+    // a text that names no password is only text.
+    return NamesPassword(stored) ? UnmaskPassword(shown) : shown;
+}
+
+KeychainKey WorldListEditor::KeyOf(const CWorld& world) {
+    return {world.m_name, world.m_host, world.m_port};
+}
+
+KeychainResult WorldListEditor::ReadPassword(SecretText& password) const {
+    const auto world = SelectedWorld();
+    if (!world || !NamesPassword(world->m_connectText))
+        return KeychainResult::NotFound;
+    if (!m_keychain)
+        return KeychainResult::NoKeychain;
+    return m_keychain->Read(KeyOf(*world), password);
+}
+
+void WorldListEditor::TakePassword(std::string_view typed) {
+    m_typedPassword = SecretText(typed);
+    m_passwordTyped = true;
+}
+
+bool WorldListEditor::MoveWordToKeychain(int word) {
+    StoreFields();
+    const auto world = SelectedWorld();
+    if (!world)
+        return false;
+    MoveOutcome outcome = ::MoveWordToKeychain(world->m_connectText, word);
+    if (!outcome.moved) {
+        m_ui.message(MoveRefusalText(outcome.refusal));
+        return false;
+    }
+    // The word leaves the connect text only once the keychain holds it.
+    const KeychainResult stored = m_keychain
+                                      ? m_keychain->Store(KeyOf(*world), outcome.moved->password.view())
+                                      : KeychainResult::NoKeychain;
+    if (stored != KeychainResult::Ok) {
+        m_ui.message("The word stays in the connect text: " + KeychainResultText(stored) + ".");
+        return false;
+    }
+    WipeString(world->m_connectText);
+    world->m_connectText = outcome.moved->connectText;
+    WipeString(m_fields.connectText);
+    m_fields.connectText = MaskPassword(world->m_connectText);
+    return true;
+}
+
+void WorldListEditor::tellKeychainFailure(const std::string& what, KeychainResult result) {
+    if (result == KeychainResult::Ok || result == KeychainResult::NotFound ||
+        result == KeychainResult::NoKeychain)
+        return;
+    m_ui.message("The keychain could not " + what + ": " + KeychainResultText(result) + ".");
 }

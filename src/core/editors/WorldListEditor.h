@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editors/SetKind.h"
+#include "keychain/Keychain.h"
 
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,7 @@
 
 class CMudDoc;
 class CWorld;
+class Keychain;
 class NamePrompts;
 class UserInterface;
 
@@ -19,6 +21,7 @@ class UserInterface;
 class WorldListEditor {
 public:
     struct Fields {
+        // As shown: the password's placeholder masked.
         std::string connectText;
         std::string host;
         std::uint16_t port = 0;
@@ -46,7 +49,10 @@ public:
         std::shared_ptr<CWorld> world;
     };
 
-    WorldListEditor(CMudDoc& doc, UserInterface& ui, NamePrompts& prompts);
+    // Without a keychain, passwords are neither read nor kept: they are
+    // asked for when connecting.
+    WorldListEditor(CMudDoc& doc, UserInterface& ui, NamePrompts& prompts,
+                    Keychain* keychain = nullptr);
 
     // The lines in the order the list shows them: by name, worlds of one
     // name in the document's order.
@@ -92,6 +98,25 @@ public:
     // settings kept beside the world list) under a name the user gives.
     bool Copy();
 
+    // The connect text field shows the password's place as the mask, like
+    // every other place that shows the text. What goes back into the world
+    // for what the field holds now (`shown`), given what the world held.
+    static std::string StoredConnectText(const std::string& shown, const std::string& stored);
+    // The keychain entry of a world.
+    static KeychainKey KeyOf(const CWorld& world);
+    // The selected world's password, for the "Password" field. Only a world
+    // whose connect text names its password asks the keychain (which may
+    // have to be unlocked for it).
+    KeychainResult ReadPassword(SecretText& password) const;
+    // The "Password" field was changed: the selected world's password is
+    // kept in the keychain (or taken out of it when empty) as the fields are
+    // stored, under the world's key as it is then.
+    void TakePassword(std::string_view typed);
+    // Moves a word of the connect text (-1: the last) to the keychain, leaving
+    // the placeholder in its place; the fields are stored first. False with a
+    // message when it cannot be done; the connect text is then unchanged.
+    bool MoveWordToKeychain(int word);
+
     // Stores the fields and returns the world whose set of that kind is to be
     // chosen, or null after telling the user to select a world first.
     std::shared_ptr<CWorld> BeginChangeSet();
@@ -112,9 +137,16 @@ private:
     void select(std::shared_ptr<CWorld> world);
     void load(const CWorld& world);
     void clearFields();
+    // A failed keychain step is told to the player; a world with no entry,
+    // or no keychain to have one in, has nothing to keep in step.
+    void tellKeychainFailure(const std::string& what, KeychainResult result);
 
     CMudDoc& m_doc;
     UserInterface& m_ui;
     NamePrompts& m_prompts;
+    Keychain* m_keychain;
     std::shared_ptr<CWorld> m_world;
+    // A password typed into the field and not yet kept.
+    bool m_passwordTyped = false;
+    SecretText m_typedPassword;
 };

@@ -381,6 +381,18 @@ std::optional<std::string> GameData::ScalarText(std::string_view dottedPath) con
     return std::nullopt;
 }
 
+namespace {
+bool NamesThePassword(std::string_view name) {
+    constexpr std::string_view kPassword = "password";
+    if (name.size() != kPassword.size())
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if ((name[i] | 0x20) != kPassword[i])
+            return false;
+    return true;
+}
+} // namespace
+
 std::string ExpandGameData(std::string_view text, const GameData& data) {
     std::string out;
     std::size_t pos = 0;
@@ -392,7 +404,11 @@ std::string ExpandGameData(std::string_view text, const GameData& data) {
         if (end == std::string_view::npos)
             break;
         const std::string_view name = text.substr(start + 2, end - start - 2);
-        const auto value = name.find_first_of("{ \t") == std::string_view::npos
+        // "@{password}" names the world's password in a connect text; a
+        // game could send a value of that name, and it must never stand in
+        // for the password nor make the player's text look filled in.
+        const auto value = name.find_first_of("{ \t") == std::string_view::npos &&
+                                   !NamesThePassword(name)
                                ? data.ScalarText(name)
                                : std::nullopt;
         if (!value) {

@@ -476,15 +476,8 @@ void CMudView::onSocketConnected(int error) {
     showSecureState();
     // The game data window says "not connected" until now.
     refreshGameData();
-    if (!m_world->m_connectText.empty()) {
-        const std::string connectText = encodeOutgoing(m_world->m_connectText + "\n");
-        m_socket->SendFormat(connectText);
-        if (settings.m_localEcho != 0) {
-            m_output->SetLocalEcho(true);
-            ShowText(connectText);
-            m_output->SetLocalEcho(false);
-        }
-    }
+    if (!m_world->m_connectText.empty())
+        sendConnectText();
 }
 
 void CMudView::titleChanged() {

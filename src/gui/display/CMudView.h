@@ -149,6 +149,8 @@ private:
     void applyInputColours();
     void onHostResolved(const QHostInfo& info, unsigned lookup);
     void onSocketConnected(int error);
+    // The world's connect text, its password filled in for the server only.
+    void sendConnectText();
     void onSocketClosed(int error);
     void onSocketData(std::string block);
     void onTelnetEvents(const std::vector<TelnetEvent>& events);

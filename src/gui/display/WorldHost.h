@@ -3,6 +3,8 @@
 #include "connection/Certificate.h"
 #include "connection/CertificateDlg.h"
 #include "connection/ConnectionText.h"
+#include "keychain/ConnectLogin.h"
+#include "keychain/PasswordDlg.h"
 
 #include <QHostInfo>
 
@@ -61,6 +63,17 @@ public:
     virtual CertificateChoice judgeCertificate(QWidget* parent, const CertificateQuestion& question) {
         return AskCertificateChoice(parent, question);
     }
+    // The desktop's keychain, or null where there is none to ask.
+    virtual Keychain* keychain() { return nullptr; }
+    // Asks for a password the keychain could not give.
+    virtual std::optional<PasswordAsker::Answer> askPassword(QWidget* parent,
+                                                             const std::string& world,
+                                                             bool canRemember) {
+        return AskPassword(parent, world, canRemember);
+    }
+    // Why the keychain could not help is told once a run, whichever window
+    // connects.
+    KeychainNotices& keychainNotices() { return m_keychainNotices; }
     // How long a TLS handshake may take.
     virtual int tlsHandshakeTimeoutMs() { return 15000; }
     // True the first time a key is asked for in this run: what is said once
@@ -69,4 +82,5 @@ public:
 
 private:
     std::set<std::string> m_said;
+    KeychainNotices m_keychainNotices;
 };

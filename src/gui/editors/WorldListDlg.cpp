@@ -3,6 +3,8 @@
 #include "editors/EditorWidgets.h"
 #include "editors/SetManagerDlg.h"
 #include "editors/TrustedCertificateRow.h"
+#include "keychain/ConnectPassword.h"
+#include "keychain/PasswordDlg.h"
 #include "model/World.h"
 #include "persistence/MudDoc.h"
 
@@ -11,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 using namespace editorwidgets;
@@ -21,9 +24,10 @@ constexpr SetKind kKinds[5] = {SetKind::Trigger, SetKind::Macro, SetKind::Alias,
 }
 
 CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, bool connectMode,
-                             int storedIndex, const CWorld* preferred)
-    : QDialog(parent), m_doc(doc), m_ui(ui), m_prompts(this), m_editor(doc, ui, m_prompts),
-      m_connectMode(connectMode), m_storedIndex(storedIndex) {
+                             int storedIndex, const CWorld* preferred, Keychain* keychain)
+    : QDialog(parent), m_doc(doc), m_ui(ui), m_prompts(this),
+      m_editor(doc, ui, m_prompts, keychain), m_connectMode(connectMode),
+      m_storedIndex(storedIndex), m_hasKeychain(keychain != nullptr) {
     setWindowTitle(connectMode ? QStringLiteral("Connect to a Mud Server")
                                : QStringLiteral("Edit World List"));
 
@@ -80,6 +84,15 @@ CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, b
     auto* connectLabel = new QLabel(QStringLiteral("Text to o&utput upon connect"), this);
     m_connectText = multiLineBox(this);
     connectLabel->setBuddy(m_connectText);
+    // The connect text names the password as @{password}; the password
+    // itself is kept in the keychain, never in the world list.
+    auto* passwordLabel = new QLabel(QStringLiteral("Pass&word"), this);
+    m_password = new PasswordField(this);
+    passwordLabel->setBuddy(m_password->edit());
+    m_password->edit()->setAccessibleName(QStringLiteral("Password"));
+    m_moveWord = button(QStringLiteral("Move the last word to the &keychain"), this);
+    m_moveWord->setToolTip(
+        QStringLiteral("Select a word of the connect text first to move that word instead"));
 
     m_connect = button(QStringLiteral("C&onnect"), this);
     m_connect->setDefault(true);
@@ -103,6 +116,7 @@ CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, b
     connect(rename, &QPushButton::clicked, this, [this] { this->rename(); });
     connect(copy, &QPushButton::clicked, this, [this] { this->copy(); });
     connect(help, &QPushButton::clicked, this, [this] { m_ui.showHelp(kHelpTopic); });
+    connect(m_moveWord, &QPushButton::clicked, this, [this] { moveWordToKeychain(); });
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* address = new QGridLayout;
@@ -127,6 +141,11 @@ CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, b
     fields->addWidget(m_description);
     fields->addWidget(connectLabel);
     fields->addWidget(m_connectText);
+    auto* passwordRow = new QHBoxLayout;
+    passwordRow->addWidget(passwordLabel);
+    passwordRow->addWidget(m_password, 1);
+    passwordRow->addWidget(m_moveWord);
+    fields->addLayout(passwordRow);
     auto* left = new QVBoxLayout;
     left->addWidget(listLabel);
     left->addWidget(m_list);
@@ -147,7 +166,15 @@ CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, b
         m_connect->hide();
 }
 
+CWorldListDlg::~CWorldListDlg() { m_password->wipe(); }
+
 bool CWorldListDlg::takeFields() {
+    // Kept when the fields are stored, under the world's address as it is
+    // then.
+    if (m_password->edit()->isModified()) {
+        m_editor.TakePassword(TakeSecret(m_password->edit()).view());
+        m_password->edit()->setModified(false);
+    }
     m_editor.m_fields.secure = m_secure->isChecked();
     m_editor.m_fields.gameData = m_gameData->isChecked();
     m_editor.m_fields.serverSounds = m_serverSounds->isChecked();
@@ -183,8 +210,10 @@ void CWorldListDlg::showFields() {
                            static_cast<QWidget*>(m_secure), static_cast<QWidget*>(m_gameData),
                            static_cast<QWidget*>(m_serverSounds),
                            static_cast<QWidget*>(m_description),
-                           static_cast<QWidget*>(m_connectText)})
+                           static_cast<QWidget*>(m_connectText),
+                           static_cast<QWidget*>(m_moveWord)})
         field->setEnabled(world);
+    showPassword();
     m_trust->showWorld(m_editor.FindWorld(f.selected).get());
     setLineText(m_host, f.host);
     m_port->setText(QString::number(f.port));
@@ -203,6 +232,44 @@ void CWorldListDlg::showFields() {
                                          shownText(*names[i]));
         m_changeButtons[i]->setAccessibleDescription(m_setNames[i]->accessibleName());
     }
+}
+
+void CWorldListDlg::showPassword() {
+    m_password->wipe();
+    const bool world = m_editor.SelectedWorld() != nullptr;
+    SecretText password;
+    const KeychainResult read =
+        world && m_hasKeychain ? m_editor.ReadPassword(password) : KeychainResult::NoKeychain;
+    // No keychain, or one that cannot be used now: nothing typed here could
+    // be kept, and the player is asked when connecting instead.
+    const bool usable = world && m_hasKeychain && read != KeychainResult::NoKeychain &&
+                        read != KeychainResult::Locked && read != KeychainResult::Refused;
+    m_password->setEnabled(usable);
+    m_password->edit()->setPlaceholderText(
+        !world || usable ? QString()
+                         : QStringLiteral("Asked for when connecting: %1")
+                               .arg(QString::fromStdString(KeychainResultText(read))));
+    if (read == KeychainResult::Ok)
+        m_password->edit()->setText(QString::fromUtf8(
+            password.view().data(), static_cast<qsizetype>(password.view().size())));
+    m_password->edit()->setModified(false);
+}
+
+void CWorldListDlg::moveWordToKeychain() {
+    // A word the player selected, else the last one.
+    int word = -1;
+    const QTextCursor cursor = m_connectText->textCursor();
+    if (cursor.hasSelection()) {
+        const QString shown = m_connectText->toPlainText();
+        const QByteArray before = shown.left(cursor.selectionStart()).toUtf8();
+        word = WordAtOffset(shown.toUtf8().toStdString(), static_cast<std::size_t>(before.size()));
+        if (word < 0)
+            word = 0;
+    }
+    if (!takeFields())
+        return;
+    if (m_editor.MoveWordToKeychain(word))
+        showFields();
 }
 
 void CWorldListDlg::refill() {
@@ -302,8 +369,8 @@ void CWorldListDlg::reject() {
 }
 
 int runWorldList(QWidget* parent, CMudDoc& doc, UserInterface& ui, int& selected, bool connectMode,
-                 std::shared_ptr<CWorld>* chosen, const CWorld* preferred) {
-    CWorldListDlg dlg(parent, doc, ui, connectMode, selected, preferred);
+                 std::shared_ptr<CWorld>* chosen, const CWorld* preferred, Keychain* keychain) {
+    CWorldListDlg dlg(parent, doc, ui, connectMode, selected, preferred, keychain);
     const int result = dlg.exec();
     selected = dlg.storedIndex();
     if (chosen)

@@ -9,6 +9,8 @@
 
 class CMudDoc;
 class CWorld;
+class Keychain;
+class PasswordField;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -28,8 +30,12 @@ public:
 
     // Opens on `preferred` when the document holds it (the world of the
     // window the dialog was asked from), else on the stored line.
+    // Without a keychain the "Password" field is off: passwords are then
+    // asked for when connecting.
     CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, bool connectMode = true,
-                  int storedIndex = 0, const CWorld* preferred = nullptr);
+                  int storedIndex = 0, const CWorld* preferred = nullptr,
+                  Keychain* keychain = nullptr);
+    ~CWorldListDlg() override;
 
     // The list line to remember for the next opening ("World List"/"selected"
     // in the profile; the caller loads and saves it).
@@ -51,6 +57,8 @@ private:
     void rename();
     void copy();
     void changeSet(SetKind kind);
+    void showPassword();
+    void moveWordToKeychain();
     void finish();
 
     CMudDoc& m_doc;
@@ -73,6 +81,9 @@ private:
     QPushButton* m_changeButtons[5] = {};
     QPlainTextEdit* m_description;
     QPlainTextEdit* m_connectText;
+    PasswordField* m_password;
+    QPushButton* m_moveWord;
+    bool m_hasKeychain;
     QPushButton* m_connect;
 };
 
@@ -82,4 +93,5 @@ private:
 // given) receives the world to connect; in edit mode it is left empty.
 // Returns QDialog::Accepted or QDialog::Rejected.
 int runWorldList(QWidget* parent, CMudDoc& doc, UserInterface& ui, int& selected, bool connectMode,
-                 std::shared_ptr<CWorld>* chosen, const CWorld* preferred = nullptr);
+                 std::shared_ptr<CWorld>* chosen, const CWorld* preferred = nullptr,
+                 Keychain* keychain = nullptr);

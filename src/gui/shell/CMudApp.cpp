@@ -1,5 +1,7 @@
 #include "shell/CMudApp.h"
 
+#include "keychain/SecretServiceKeychain.h"
+
 #include "connection/CMudSocket.h"
 #include "display/CMudView.h"
 #include "display/COutputWnd.h"
@@ -387,13 +389,21 @@ void CMudApp::OnEditWorldList() {
     // front of them.
     const CMudView* active = m_frame ? m_frame->activeView() : nullptr;
     runWorldList(m_frame, *doc, ui(), m_worldListLine, false, nullptr,
-                 active ? WindowWorld(*active, *doc) : nullptr);
+                 active ? WindowWorld(*active, *doc) : nullptr, keychain());
     // Saved whatever the dialog returned: the editors change in place.
     doc->OnSaveDocument(m_worldListPath);
     // A world may run another timer set now, or its set may have changed.
     if (m_frame)
         for (CMudView* v : m_frame->worldViews())
             v->ReloadTimers();
+}
+
+Keychain* CMudApp::keychain() {
+    if (m_options.keychain)
+        return m_options.keychain;
+    if (!m_ownKeychain)
+        m_ownKeychain = std::make_unique<SecretServiceKeychain>();
+    return m_ownKeychain.get();
 }
 
 void CMudApp::OnFont() {

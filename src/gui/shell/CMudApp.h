@@ -49,6 +49,9 @@ public:
         // The speech server the game is spoken through; the desktop's
         // speech-dispatcher when null.
         std::function<std::unique_ptr<SpeechBackend>()> speechBackend;
+        // Where worlds' passwords are kept; the desktop's Secret Service
+        // when null.
+        Keychain* keychain = nullptr;
     };
 
     explicit CMudApp(Options options);
@@ -73,6 +76,7 @@ public:
     // WorldHost
     AppSettings& settings() override { return m_appSettings.settings(); }
     UserInterface& ui() override { return *m_uiUsed; }
+    Keychain* keychain() override;
     CMudDoc* document() override { return m_doc.get(); }
     std::chrono::milliseconds retryDelay(int failedAttempts) override;
     bool isActiveView(const CMudView* view) const override;
@@ -140,6 +144,8 @@ private:
     std::unique_ptr<CMudDoc> m_doc;
     std::unique_ptr<SpeechService> m_speech;
     QPointer<CMainFrame> m_frame;
+    // Made when first needed: most runs never touch the keychain.
+    std::unique_ptr<Keychain> m_ownKeychain;
     QPointer<QWidget> m_splash;
     QElapsedTimer m_splashShownAt;
     std::string m_worldListPath;

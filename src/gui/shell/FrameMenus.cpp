@@ -40,7 +40,7 @@ void InstallCommandHandlers(CMainFrame& frame, CMudApp& app) {
         std::shared_ptr<CWorld> chosen;
         // Opens on the world this window is on, or was on last.
         if (runWorldList(&frame, *doc, app.ui(), app.worldListLine(), true, &chosen,
-                         WindowWorld(*v, *doc)) == QDialog::Accepted &&
+                         WindowWorld(*v, *doc), app.keychain()) == QDialog::Accepted &&
             chosen) {
             RememberWindowWorld(*v, chosen.get(), *doc);
             v->ConnectTo(chosen.get());
