@@ -18,6 +18,8 @@ packages=(
   at-spi2-core python3-pyatspi dbus openbox
   desktop-file-utils appstream dpkg-dev file groff-base
   libutf8proc-dev libpcre2-dev
+  # Each world's map is kept in an SQLite database.
+  libsqlite3-dev
   libspeechd-dev speech-dispatcher espeak-ng speech-dispatcher-espeak-ng
   # -extra holds the Oblique faces the font-choice test slants with.
   fonts-dejavu-core fonts-dejavu-extra
