@@ -29,7 +29,7 @@ TEST(FrameCommandsTest, MenusWithWorldWindows) {
           "Save Scroll-&back...", "-", "&Connect...", "&Disconnect", "-", "E&xit"}},
         {"&Edit", {"&Aliases...", "&Macros...", "&Triggers...", "-", "&Worlds...", "-", "&Find..."}},
         {"&View", {"&Connected World Window", "&Macro Window", "&Status Bar", "&Toolbar", "-",
-                   "&Game Data Bar", "Game &Data..."}},
+                   "&Game Data Bar", "Game &Data...", "Ma&p..."}},
         {"Wo&rld", {"&Server Information..."}},
         {"&Options",
          {"Co&lor...", "&Font...", "Screen &Wrap...", "&Sound settings...",

@@ -44,6 +44,7 @@ enum class Command {
     StatusBar,
     GameDataBar,
     GameData,
+    Map,
     Cascade,
     Tile,
     ArrangeIcons,
