@@ -23,6 +23,8 @@ packages=(
   # Passwords go to the desktop's keychain; the keychain's tests run a
   # Secret Service of their own on a private session bus.
   qtkeychain-qt6-dev gnome-keyring dbus dbus-x11
+  # Each world's map is kept in an SQLite database.
+  libsqlite3-dev
   libspeechd-dev speech-dispatcher espeak-ng speech-dispatcher-espeak-ng
   # -extra holds the Oblique faces the font-choice test slants with.
   fonts-dejavu-core fonts-dejavu-extra

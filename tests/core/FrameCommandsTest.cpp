@@ -30,7 +30,7 @@ TEST(FrameCommandsTest, MenusWithWorldWindows) {
         {"&Edit", {"&Aliases...", "&Macros...", "&Triggers...", "T&imers...", "&Variables...", "-",
                    "&Worlds...", "-", "&Find..."}},
         {"&View", {"&Connected World Window", "&Macro Window", "&Status Bar", "&Toolbar", "-",
-                   "&Game Data Bar", "Game &Data..."}},
+                   "&Game Data Bar", "Game &Data...", "Ma&p..."}},
         {"Wo&rld", {"&Server Information..."}},
         {"&Options",
          {"Co&lor...", "&Font...", "Screen &Wrap...", "&Sound settings...",

@@ -129,6 +129,11 @@ TelnetOptionReader::Result GmcpReader::Read(std::string_view payload) {
             m_media.push_back(std::move(*media));
         }
     }
+    if (name.size() == 9 && StartsWithNoCase(name, "Room.Info") && !message->json.empty()) {
+        if (m_rooms.size() >= Gmcp::kMaxPendingRooms)
+            m_rooms.pop_front();
+        m_rooms.push_back(*message);
+    }
     m_data->KeepRaw(name, payload.substr(name.size()).empty()
                               ? std::string()
                               : message->json);
@@ -146,6 +151,13 @@ void GmcpReader::Stopped() {
     // What the server sent over GMCP is no longer kept up to date.
     m_data->RemovePackages([](std::string_view package) { return package != "MSDP"; });
     m_media.clear();
+    m_rooms.clear();
+}
+
+std::deque<GmcpMessage> GmcpReader::TakeRoomMessages() {
+    std::deque<GmcpMessage> out;
+    out.swap(m_rooms);
+    return out;
 }
 
 std::deque<MediaCommand> GmcpReader::TakeMedia() {

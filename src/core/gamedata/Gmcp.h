@@ -22,6 +22,8 @@ inline constexpr std::size_t kMaxMessage = 64 * 1024;
 inline constexpr int kMaxDepth = 64;
 // Sound requests not yet taken by the window; older ones are dropped.
 inline constexpr std::size_t kMaxPendingMedia = 64;
+// Room messages not yet taken by the map; older ones are dropped.
+inline constexpr std::size_t kMaxPendingRooms = 256;
 } // namespace Gmcp
 
 struct GmcpMessage {
@@ -56,10 +58,15 @@ public:
 
     // The sound requests received since the last call, in order.
     std::deque<MediaCommand> TakeMedia();
+    // The room messages ("Room.Info") received since the last call, in
+    // order: the tree keeps only the last one, and the map must see each
+    // room the player walked through, even when several came in one read.
+    std::deque<GmcpMessage> TakeRoomMessages();
 
 private:
     std::shared_ptr<GameData> m_data;
     std::string m_version;
     bool m_mediaWanted = true;
     std::deque<MediaCommand> m_media;
+    std::deque<GmcpMessage> m_rooms;
 };

@@ -76,6 +76,7 @@ constexpr std::array kCommands = {
                 "window",
                 "", ""},
     CommandInfo{C::GameData, "Show the data the game sends beside its text, live", "", ""},
+    CommandInfo{C::Map, "Show the map the game's room data draws, and walk it", "", ""},
     CommandInfo{C::Cascade, "Arrange windows so they overlap", "Cascade Windows", ""},
     CommandInfo{C::Timers, "Edit the list of Timers associated with the active world", "", ""},
     CommandInfo{C::TimersRunning, "Run or pause the timers of every world", "", ""},
@@ -137,6 +138,7 @@ constexpr std::array kView = {
     kSep,
     MenuItem{C::GameDataBar, "&Game Data Bar"},
     MenuItem{C::GameData, "Game &Data..."},
+    MenuItem{C::Map, "Ma&p..."},
 };
 constexpr std::array kWorld = {
     MenuItem{C::ServerInfo, "&Server Information..."},
@@ -276,6 +278,7 @@ CommandState StateOf(Command id, const FrameState& s) {
         check(s.timersRunning);
         break;
     case C::GameData:
+    case C::Map:
         st.enabled = s.hasWorldWindow;
         break;
     case C::None:

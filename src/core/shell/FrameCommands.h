@@ -47,6 +47,7 @@ enum class Command {
     Timers,
     TimersRunning,
     Variables,
+    Map,
     Cascade,
     Tile,
     ArrangeIcons,

@@ -288,6 +288,10 @@ bool CMudSocket::MspOn() const {
     return m_telnet->OptionOn(Msp::Option);
 }
 
+std::deque<GmcpMessage> CMudSocket::TakeRoomMessages() {
+    return m_gmcp ? m_gmcp->TakeRoomMessages() : std::deque<GmcpMessage>{};
+}
+
 std::deque<MediaCommand> CMudSocket::TakeMedia() {
     return m_gmcp ? m_gmcp->TakeMedia() : std::deque<MediaCommand>{};
 }

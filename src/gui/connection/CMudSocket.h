@@ -79,6 +79,8 @@ public:
     bool GameDataOn() const;
     // Sound requests of the server since the last call.
     std::deque<MediaCommand> TakeMedia();
+    // The game's room messages since the last call, in order.
+    std::deque<GmcpMessage> TakeRoomMessages();
     // Sends a GMCP message of the client; false when the link has no GMCP.
     bool SendGmcp(const std::string& name, const std::string& json);
 

@@ -1,5 +1,7 @@
 #include "display/CMudView.h"
 
+#include "map/WorldMap.h"
+
 #include "connection/CMudSocket.h"
 #include "connection/CommandPipeline.h"
 #include "connection/ConnectionText.h"
@@ -90,6 +92,8 @@ CMudView::CMudView(WorldHost& host, QWidget* parent) : QWidget(parent), m_host(h
     // Queued: the command runs after the key press that produced it. Whether
     // it was typed hidden is decided when it was typed.
     connect(m_input, &CInputEdit::commandEntered, this, [this](const QString& command) {
+        // Whatever the player types ends a walk on the map.
+        m_worldMap->StopWalking();
         const bool secret = m_input->IsHidden();
         QMetaObject::invokeMethod(
             this, [this, command, secret] { secret ? sendSecret(command) : OnSendCommand(command); },
@@ -587,7 +591,7 @@ void CMudView::onTelnetEvents(const std::vector<TelnetEvent>& events) {
             m_freshLine = true;
             m_reader->PromptMarked();
             break;
-        case TelnetEvent::Kind::OptionData: onOptionData(e.option); break;
+        case TelnetEvent::Kind::OptionData: onOptionData(e.option, e.text); break;
         case TelnetEvent::Kind::HideInput: hidden = true; break;
         case TelnetEvent::Kind::ShowInput: hidden = false; break;
         case TelnetEvent::Kind::Charset:

@@ -38,6 +38,8 @@ class QHostInfo;
 class WorldHost;
 class WorldReader;
 class WorldTimers;
+class WorldMap;
+class MapWindow;
 
 // One world window: the output on top, a divider line, the input line at
 // the bottom, and the connection to one world at a time.
@@ -123,6 +125,10 @@ public:
     // Options -> Timers changed: the timers pause or go on.
     void ApplyTimersSetting();
     WorldTimers* timers() const { return m_timers; }
+    // View -> Map: opens (or raises) the map window of this world window.
+    void OnMap();
+    WorldMap* worldMap() const { return m_worldMap; }
+    MapWindow* mapWindow() const;
 
 public slots:
     // One command line to run through the outgoing pipeline; always reached
@@ -180,7 +186,7 @@ private:
     bool askToConnectInClear();
     // Trust and TLS decisions reach the settings file when they are made.
     void saveWorldSettingsNow();
-    void onOptionData(unsigned char option);
+    void onOptionData(unsigned char option, const std::string& topic);
     // The game's data and sounds (CMudViewGameData.cpp).
     void setUpGameData();
     void prepareGameData();
@@ -205,6 +211,12 @@ private:
     OutputCaret* m_caret = nullptr;
     GameDataBar* m_gameBar = nullptr;
     GameDataInspector* m_inspector = nullptr;
+    WorldMap* m_worldMap = nullptr;
+    QPointer<MapWindow> m_mapWindow;
+    // The map follows the game's room messages (CMudViewMap.cpp).
+    void setUpMap();
+    void prepareMap();
+    void mapData(unsigned char option, const std::string& topic);
     std::unique_ptr<SoundSink> m_ownSink;
     ServerSounds* m_sounds = nullptr;
     MspLineFilter m_msp;

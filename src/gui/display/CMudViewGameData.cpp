@@ -7,6 +7,7 @@
 #include "display/QtSoundSink.h"
 #include "display/ServerSounds.h"
 #include "display/WorldHost.h"
+#include "map/WorldMap.h"
 #include "model/World.h"
 
 #include <QDir>
@@ -36,6 +37,7 @@ void CMudView::setUpGameData() {
             return ServerSounds::Origin{};
         return ServerSounds::Origin{m_socket->PeerHost(), m_socket->PeerAddress()};
     });
+    setUpMap();
 }
 
 void CMudView::prepareGameData() {
@@ -44,6 +46,7 @@ void CMudView::prepareGameData() {
                               !m_host.soundsFolder().empty());
     m_msp = {};
     m_sounds->Reset();
+    prepareMap();
     const std::string root = m_host.soundsFolder();
     if (!m_world || !m_world->m_settings.serverSounds || root.empty()) {
         m_sounds->SetFolder({});
@@ -76,6 +79,8 @@ void CMudView::refreshGameData() {
 
 void CMudView::endGameData() {
     m_gameDataRefresh.stop();
+    m_worldMap->StopWalking();
+    m_worldMap->Save();
     m_socket->ClearGameData();
     m_sounds->Reset();
     MediaCommand all;

@@ -144,9 +144,10 @@ void CMudView::onCertificateRejected(const CertificateFacts& facts, CertificateV
     m_socket->Connect(m_hostText, m_port);
 }
 
-void CMudView::onOptionData(unsigned char option) {
+void CMudView::onOptionData(unsigned char option, const std::string& topic) {
     if (option == Gmcp::Option || option == Msdp::Option) {
         onGameData();
+        mapData(option, topic);
         return;
     }
     if (option != Mssp::Option || !m_world || m_socket->IsSecure() || m_world->m_settings.tls)

@@ -55,6 +55,7 @@ void InstallCommandHandlers(CMainFrame& frame, CMudApp& app) {
     });
     a.setHandler(Command::Pause, onView(&CMudView::OnPause));
     a.setHandler(Command::GameData, onView(&CMudView::OnGameData));
+    a.setHandler(Command::Map, onView(&CMudView::OnMap));
     a.setHandler(Command::GameDataBar, [&frame, &app] {
         app.settings().m_gameDataBar = app.settings().m_gameDataBar == 0 ? 1 : 0;
         for (CMudView* v : frame.worldViews())
