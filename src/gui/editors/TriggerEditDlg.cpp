@@ -70,14 +70,23 @@ CTriggerEditDlg::CTriggerEditDlg(QWidget* parent, CTriggerArray& set, UserInterf
     matchRow->addWidget(m_caseSensitive);
     auto* highlightRow = new QHBoxLayout;
     highlightRow->addWidget(m_foreground, 1);
+    // Every field of the dialog is reached by a letter of its own.
+    auto* on = new QLabel(QStringLiteral("o&n"), this);
+    on->setBuddy(m_background);
+    highlightRow->addWidget(on);
     highlightRow->addWidget(m_background, 1);
     highlightRow->addWidget(m_wholeLine);
     auto* substituteRow = new QHBoxLayout;
     substituteRow->addWidget(m_substitute);
+    auto* asText = new QLabel(QStringLiteral("as te&xt"), this);
+    asText->setBuddy(m_substitution);
+    substituteRow->addWidget(asText);
     substituteRow->addWidget(m_substitution, 1);
     auto* variableRow = new QHBoxLayout;
     variableRow->addWidget(m_variable, 1);
-    variableRow->addWidget(new QLabel(QStringLiteral("="), this));
+    auto* toValue = new QLabel(QStringLiteral("to va&lue"), this);
+    toValue->setBuddy(m_variableValue);
+    variableRow->addWidget(toValue);
     variableRow->addWidget(m_variableValue, 1);
     auto* extras = new QFormLayout;
     extras->addRow(QStringLiteral("&Match:"), matchRow);
@@ -119,6 +128,14 @@ CTriggerEditDlg::CTriggerEditDlg(QWidget* parent, CTriggerArray& set, UserInterf
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(buttons);
+
+    // Tab goes down the fields as they stand, the buttons below them last.
+    QWidget* const chain[] = {test,         m_match,     m_caseSensitive, m_gag,
+                              m_foreground, m_background, m_wholeLine,    m_substitute,
+                              m_substitution, m_stop,    m_variable,      m_variableValue,
+                              del,          add,         help,            ok};
+    for (std::size_t i = 1; i < std::size(chain); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 
     connect(m_list, &QListWidget::currentRowChanged, this, [this] { selectionChanged(); });
     connect(add, &QPushButton::clicked, this, [this] { this->add(); });

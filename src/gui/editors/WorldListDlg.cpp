@@ -57,17 +57,20 @@ CWorldListDlg::CWorldListDlg(QWidget* parent, CMudDoc& doc, UserInterface& ui, b
     const QString setLabels[5] = {QStringLiteral("Trigger Set:"), QStringLiteral("Macro Set:"),
                                   QStringLiteral("Alias Set:"), QStringLiteral("SpeedWalk Set:"),
                                   QStringLiteral("Timer Set:")};
-    // Every letter of "Change Timer set" belongs to another control already.
+    // Every letter of "Change Timer set" belongs to another control already,
+    // so its letter stands after it (and is not part of its spoken name).
     const QString changeTexts[5] = {
         QStringLiteral("Change &Trigger set"), QStringLiteral("Change &Macro set"),
         QStringLiteral("Change A&lias set"), QStringLiteral("Change &Speedwalk"),
-        QStringLiteral("Change Timer set (&W)")};
+        QStringLiteral("Change Timer set (&B)")};
     auto* sets = new QGridLayout;
     for (int i = 0; i < 5; ++i) {
         auto* caption = new QLabel(setLabels[i], this);
         m_setNames[i] = new QLabel(this);
         m_setNames[i]->setTextFormat(Qt::PlainText);
         auto* change = button(changeTexts[i], this);
+        if (changeTexts[i].endsWith(QLatin1Char(')')))
+            change->setAccessibleName(QStringLiteral("Change Timer set"));
         m_setCaptions[i] = setLabels[i];
         m_changeButtons[i] = change;
         sets->addWidget(caption, i, 0);

@@ -155,13 +155,16 @@ private slots:
             << QStringList{"MUD Name", "Host Name:", "Port:", "Secure connection (TLS)",
                            "Game data (GMCP, MSDP)", "Let the server play sounds",
                            "Change Trigger set", "Change Macro set", "Change Alias set",
-                           "Change Speedwalk", "Description", "Text to output upon connect",
+                           "Change Speedwalk", "Change Timer set", "Description",
+                           "Text to output upon connect", "Move the last word to the keychain",
                            "Connect", "Add", "Copy", "Delete", "Rename", "Help", "Exit"};
         QTest::newRow("trigger editor")
             << false
             << QStringList{"Trigger Text", "Output Text to MUD when triggered.",
-                           "Play sound file when triggered", "Browse", "Test", "Delete", "Add",
-                           "Help", "OK"};
+                           "Play sound file when triggered", "Browse", "Test", "Words",
+                           "Case sensitive", "Gag", "None", "None", "Whole line", "Substitute",
+                           "Substitute text", "Stop", "Set variable", "Variable value", "Delete",
+                           "Add", "Help", "OK"};
     }
     void tabFollowsTheScreen() {
         QFETCH(bool, worldList);

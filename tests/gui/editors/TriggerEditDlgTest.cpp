@@ -348,13 +348,17 @@ void TriggerEditDlgTest::anExpressionThatDoesNotCompileIsRefused() {
     auto* match = named<QComboBox>("Match");
     match->setCurrentIndex(match->findText("Regular expression"));
     box("Gag")->setChecked(true);
-    ModalScript script;
-    script.then(QStringList{"enter"});
-    clickButton(m_dlg.get(), "OK");
-    VERIFY_SCRIPT(script);
-    QCOMPARE(script.seen.size(), 1);
-    QVERIFY2(script.seen[0].contains("quantifier does not follow a repeatable item at position 0"),
-             qPrintable(script.seen[0]));
+    {
+        // Its own scope: a finished script must not see the next box.
+        ModalScript script;
+        script.then(QStringList{"enter"});
+        clickButton(m_dlg.get(), "OK");
+        VERIFY_SCRIPT(script);
+        QCOMPARE(script.seen.size(), 1);
+        QVERIFY2(
+            script.seen[0].contains("quantifier does not follow a repeatable item at position 0"),
+            qPrintable(script.seen[0]));
+    }
     QVERIFY(m_dlg->isVisible());
     QVERIFY(m_set->GetTrigger(1)->m_extras.IsDefault());
 
