@@ -8,19 +8,6 @@
 
 namespace {
 
-// "@{password}" names the world's password in a connect text. A game may
-// send a value of that name; it must never stand in for the password, nor
-// make the player's text look filled in.
-bool NamesThePassword(std::string_view name) {
-    constexpr std::string_view kPassword = "password";
-    if (name.size() != kPassword.size())
-        return false;
-    for (std::size_t i = 0; i < name.size(); ++i)
-        if ((name[i] | 0x20) != kPassword[i])
-            return false;
-    return true;
-}
-
 void AppendClean(std::string& out, std::string_view value) {
     for (char c : value)
         out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;

@@ -381,7 +381,6 @@ std::optional<std::string> GameData::ScalarText(std::string_view dottedPath) con
     return std::nullopt;
 }
 
-namespace {
 bool NamesThePassword(std::string_view name) {
     constexpr std::string_view kPassword = "password";
     if (name.size() != kPassword.size())
@@ -391,7 +390,6 @@ bool NamesThePassword(std::string_view name) {
             return false;
     return true;
 }
-} // namespace
 
 std::string ExpandGameData(std::string_view text, const GameData& data) {
     std::string out;
@@ -404,9 +402,6 @@ std::string ExpandGameData(std::string_view text, const GameData& data) {
         if (end == std::string_view::npos)
             break;
         const std::string_view name = text.substr(start + 2, end - start - 2);
-        // "@{password}" names the world's password in a connect text; a
-        // game could send a value of that name, and it must never stand in
-        // for the password nor make the player's text look filled in.
         const auto value = name.find_first_of("{ \t") == std::string_view::npos &&
                                    !NamesThePassword(name)
                                ? data.ScalarText(name)

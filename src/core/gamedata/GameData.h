@@ -140,3 +140,8 @@ GameJson::const_iterator FindKeyNoCase(const GameJson& object, std::string_view 
 // characters of a value become spaces: a server cannot add commands of its
 // own to a player's text.
 std::string ExpandGameData(std::string_view text, const GameData& data);
+
+// "@{password}" (in any letter case) names the world's password in a connect
+// text. A game may send a value of that name; it must never stand in for the
+// password, nor make the player's text look filled in.
+bool NamesThePassword(std::string_view name);
