@@ -51,7 +51,9 @@ targets=()
 skip=()
 if [ "${TARN_ASAN_GUI:-0}" = "0" ]; then
   targets=(--target core_tests tarnctl tarn32 app_icons)
-  skip=(-E '^gui_')
+  # The widget tests, and the keychain's check of the GUI layer, are not
+  # built in this stage.
+  skip=(-E '^(gui|keychain)_')
 fi
 cmake -S "$root" -B "$asan" $(generator_args "$asan") -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=ON \
   -DTARN_BUILD_BENCH=OFF -DTARN_BUILD_GUI=ON >/dev/null

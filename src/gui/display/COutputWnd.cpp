@@ -732,3 +732,8 @@ void COutputWnd::ScrollToLine(int line) {
     if (offset != m_offset)
         OnVScroll(ThumbPosition, ScrollRange() - offset);
 }
+
+COutputWnd::~COutputWnd() {
+    delete m_links;
+    m_links = nullptr;
+}

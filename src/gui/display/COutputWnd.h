@@ -42,6 +42,9 @@ public:
     // it when to repaint.
     COutputWnd(const AppSettings& settings, UserInterface& ui, QWidget* parent = nullptr,
                const COutputWnd* follows = nullptr);
+    // The link handler watches the viewport; it goes first, so no event of
+    // the closing viewport reaches it once this window is half taken down.
+    ~COutputWnd() override;
 
     // Pauses or resumes reading while the mouse selects; returns the paused
     // state as it was before. Set by the world window.
